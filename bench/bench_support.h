@@ -1,0 +1,28 @@
+// Shared pieces of the benchmark suite. Every plugin kernel is measured
+// through the emulated host, the way Xojo calls it, beside an anchor in the
+// same run: register "<Name>/plugin" and "<Name>/anchor" with the same sizes,
+// and the report prints the ratio anchor time / plugin time (above 1: the
+// plugin is faster).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host.h"
+
+namespace jqxbench {
+
+// One host for the whole run (version 2019.1, module form).
+host::Instance& Host();
+
+// 64 B, 4 KiB, 256 KiB and 16 MiB.
+inline void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {int64_t{64}, int64_t{4096}, int64_t{256} << 10, int64_t{16} << 20}) b->Arg(n);
+}
+
+// Random bytes, seeded, for the same inputs on every run.
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1);
+
+}  // namespace jqxbench

@@ -1,0 +1,247 @@
+// The emulated host runtime: loads a fresh copy of the plugin, offers every
+// service by entry name, keeps what the plugin registers, and makes every call
+// observable (pending exceptions, reference balance, log lines, faults).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "sdk/plugin_sdk.h"
+
+namespace host {
+
+struct Options {
+  double version = 2019.1;               // 0: the resolver offers no "REALGetRBVersion"
+  bool with_resolver = true;             // false: REALPluginMain(nullptr)
+  std::vector<std::string> withdrawn;    // entry names the resolver does not offer
+  bool foreign_array_layout = false;     // arrays laid out where the probe does not look
+  std::vector<std::string> unmakeable;   // class names PluginNewInstance refuses
+  std::string plugin_path;               // default: the plugin this build made
+};
+
+struct Exception {
+  std::string cls;      // class name, e.g. "NilObjectException"
+  std::string message;  // "Message" property (empty when nil)
+  bool message_nil = true;
+  int64_t number = -1;  // "ErrorNumber" property (-1 when never set)
+};
+
+// One registration as the host keeps it.
+struct Registration {
+  std::string kind;   // class, class-extension, module, method, property, global
+  std::string owner;  // class or module name; "-" for a global
+  uint32_t flags = 0;
+  std::string text;   // declaration; or "NAME data=.. methods=.. properties=.."; or "NAME as TYPE (getter[,setter])"
+  REALproc function = nullptr;
+  REALproc setter = nullptr;
+  uint32_t data_size = 0;  // classes
+  const void* record = nullptr;  // the definition record the plugin handed over
+};
+
+enum class Guard { After, Before };  // inaccessible page right after / right before the bytes
+
+class Instance;
+
+namespace detail {
+// Called around every typed call: sets the current host, checks the balance
+// afterwards and adopts a returned handle as the test's.
+void before_call(Instance& h);
+void after_call(Instance& h, void* returned_handle, bool returns_handle);
+template <class T>
+constexpr bool is_handle_v = std::is_same_v<T, REALmemoryBlock> || std::is_same_v<T, REALstring> ||
+                             std::is_same_v<T, REALobject> || std::is_same_v<T, REALarray>;
+}  // namespace detail
+
+// A registered function looked up by declaration, callable like the function
+// itself. Each call is checked: balance of references, pending exception kept.
+template <class Sig>
+class Fn;
+template <class R, class... A>
+class Fn<R(A...)> {
+ public:
+  using Raw = R (*)(A...);
+  Fn() = default;
+  Fn(Instance* h, Raw raw) : h_(h), raw_(raw) {}
+  R operator()(A... args) const {
+    detail::before_call(*h_);
+    if constexpr (std::is_void_v<R>) {
+      raw_(args...);
+      detail::after_call(*h_, nullptr, false);
+    } else {
+      R r = raw_(args...);
+      if constexpr (detail::is_handle_v<R>) {
+        detail::after_call(*h_, reinterpret_cast<void*>(r), true);
+      } else {
+        detail::after_call(*h_, nullptr, false);
+      }
+      return r;
+    }
+  }
+  Raw raw() const { return raw_; }
+  explicit operator bool() const { return raw_ != nullptr; }
+
+ private:
+  Instance* h_ = nullptr;
+  Raw raw_ = nullptr;
+};
+
+class Instance {
+ public:
+  // A fresh copy of the plugin file, REALPluginMain called with this host's resolver.
+  static std::unique_ptr<Instance> load(Options options = {});
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // --- what REALPluginMain did
+  int32_t control_version() const;        // as passed to RegisterPluginVersion (0 if never)
+  std::string form() const;               // "class-extension" or "module"
+  const std::vector<Registration>& registrations() const;
+  const std::vector<std::string>& registration_errors() const;  // declarations that did not parse
+  double version() const;
+
+  // Registered function by owner and exact declaration, in either form: owner
+  // "MemoryBlock" finds the class extension's method or the extension module's
+  // rewritten one; owner "" finds a global or the globals module's method;
+  // owner "MemoryBlockJQX" a class method. Sig is checked against the
+  // declaration's Xojo types; a mismatch or no such method fails the test.
+  template <class Sig>
+  Fn<Sig> method(std::string_view owner, std::string_view declaration) {
+    return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
+                             lookup(owner, declaration, signature_of<Sig>(), false)));
+  }
+  // The setter of a method with an assigning form (OSTypeJQX).
+  template <class Sig>
+  Fn<Sig> setter(std::string_view owner, std::string_view declaration) {
+    return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
+                             lookup(owner, declaration, signature_of<Sig>(), true)));
+  }
+  // Property getter/setter of a class or module ("Debugging" in either module,
+  // "Size" of "MemoryBlockJQX").
+  REALproc property_getter(std::string_view owner, std::string_view name);
+  REALproc property_setter(std::string_view owner, std::string_view name);
+  // Sets Debugging through the registered setter (needs the module form).
+  void set_debugging(bool on);
+
+  // --- memory blocks (held by the test; released when the instance goes)
+  REALmemoryBlock block(std::initializer_list<uint8_t> bytes);
+  REALmemoryBlock block(std::span<const uint8_t> bytes);
+  REALmemoryBlock block(size_t n, uint8_t fill = 0);
+  // Storage flush against an inaccessible page (after or before the bytes).
+  REALmemoryBlock guarded_block(std::span<const uint8_t> bytes, Guard g = Guard::After);
+  REALmemoryBlock guarded_block(size_t n, uint8_t fill = 0, Guard g = Guard::After);
+  // Over foreign memory: size reported 0.
+  REALmemoryBlock foreign_block(void* address);
+  // A block whose address the host reports as nil, with a reported size.
+  REALmemoryBlock dataless_block(int64_t reported_size = 0);
+  std::vector<uint8_t> bytes(REALmemoryBlock b);
+  uint8_t* data(REALmemoryBlock b);
+  int64_t size(REALmemoryBlock b);
+
+  // --- strings
+  REALstring string(std::string_view bytes, uint32_t encoding = kREALTextEncodingUTF8);
+  std::string string_bytes(REALstring s);
+  uint32_t encoding(REALstring s);
+
+  // --- arrays
+  REALarray uint8_array(std::span<const uint8_t> values);
+  REALarray integer_array(std::span<const int64_t> values);
+
+  // --- objects of registered classes
+  REALobject new_object(const char* class_name);  // held by the test
+  void* instance_data(REALobject obj);
+  void release(REALobject obj);                   // the test's reference
+  void release(REALmemoryBlock b);
+  void release(REALstring s);
+  int64_t refcount(const void* handle) const;     // 0 when freed or unknown
+  bool alive(const void* handle) const;
+
+  // --- exceptions: the one the last checked call left pending (taken once)
+  std::optional<Exception> take_exception();
+  bool exception_pending() const;
+
+  // --- references
+  // True when every reference the plugin took during the last call was given
+  // back, except the one it handed out as the result.
+  bool balanced() const;
+  // References the plugin holds right now (created for it or locked by it,
+  // less those it gave back or handed out).
+  int64_t plugin_references() const;
+  // The next checked call may keep n references (e.g. a view an object holds).
+  void expect_retained(int64_t n);
+
+  // --- log capture: the plugin's lines as the system log got them
+  std::vector<std::string> take_log();
+  const std::vector<std::string>& load_log() const;  // lines written during REALPluginMain
+
+  // --- fault injection
+  void withdraw(std::string_view entry);            // the resolver stops offering it
+  void restore(std::string_view entry);
+  // The n-th creation (1-based, counted from now) of an object, block or
+  // string fails; from_then_on: that one and all later ones.
+  void fail_creation(int n, bool from_then_on = false);
+  void clear_faults();
+  int64_t failed_creations() const;                 // how many injections hit
+  // Plugin allocations (malloc/calloc/realloc in the module form) are not the host's.
+
+  // --- the raw resolver this instance hands out
+  REALResolver resolver() const;
+  void* plugin_symbol(const char* name) const;      // dlsym in this copy
+
+ private:
+  Instance();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend void detail::before_call(Instance&);
+  friend void detail::after_call(Instance&, void*, bool);
+
+  // Type descriptors for the signature check.
+  struct Signature {
+    std::string ret;
+    std::vector<std::string> params;
+  };
+  template <class T>
+  static std::string type_name();
+  template <class Sig>
+  struct SigOf;
+  template <class R, class... A>
+  struct SigOf<R(A...)> {
+    static Signature get() { return {type_name<R>(), {type_name<A>()...}}; }
+  };
+  template <class Sig>
+  static Signature signature_of() { return SigOf<Sig>::get(); }
+  void* lookup(std::string_view owner, std::string_view decl, const Signature& sig, bool setter);
+};
+
+// C++ types at the boundary, by the Xojo type names they stand for.
+template <class T>
+std::string Instance::type_name() {
+  if constexpr (std::is_void_v<T>) return "void";
+  else if constexpr (std::is_same_v<T, int64_t>) return "int64";
+  else if constexpr (std::is_same_v<T, uint64_t>) return "uint64";
+  else if constexpr (std::is_same_v<T, int32_t>) return "int32";
+  else if constexpr (std::is_same_v<T, uint32_t>) return "uint32";
+  else if constexpr (std::is_same_v<T, int16_t>) return "int16";
+  else if constexpr (std::is_same_v<T, uint16_t>) return "uint16";
+  else if constexpr (std::is_same_v<T, uint8_t>) return "uint8";
+  else if constexpr (std::is_same_v<T, int8_t>) return "int8";
+  else if constexpr (std::is_same_v<T, bool>) return "boolean";
+  else if constexpr (std::is_same_v<T, double>) return "double";
+  else if constexpr (std::is_same_v<T, void*>) return "ptr";
+  else if constexpr (std::is_same_v<T, REALmemoryBlock>) return "memoryblock";
+  else if constexpr (std::is_same_v<T, REALstring>) return "string";
+  else if constexpr (std::is_same_v<T, REALarray>) return "array";
+  else if constexpr (std::is_same_v<T, REALobject>) return "object";
+  else if constexpr (std::is_same_v<T, intptr_t>) return "intptr";
+  else static_assert(sizeof(T) == 0, "type not at the boundary");
+}
+
+}  // namespace host

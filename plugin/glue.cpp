@@ -1,0 +1,242 @@
+#include "plugin/glue.h"
+
+std::atomic<REALResolver> gResolver{nullptr};
+
+namespace {
+
+// One cached service address. Relaxed atomics compile to plain loads and
+// stores on x86-64 and keep preemptive Xojo threads free of data races.
+template <class Proc>
+class Service {
+ public:
+  explicit constexpr Service(const char* entry) : entry_(entry) {}
+
+  Proc get() {
+    Proc p = cached_.load(std::memory_order_relaxed);
+    if (p != nullptr) return p;
+    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
+    if (resolve == nullptr) return nullptr;
+    p = reinterpret_cast<Proc>(resolve(entry_));
+    if (p != nullptr) cached_.store(p, std::memory_order_relaxed);
+    return p;
+  }
+
+ private:
+  const char* entry_;
+  std::atomic<Proc> cached_{nullptr};
+};
+
+Service<REALGetRBVersionProc> sGetRBVersion("REALGetRBVersion");
+Service<RegisterPluginVersionProc> sRegisterPluginVersion("RegisterPluginVersion");
+Service<REALRegisterClassProc> sRegisterClass("PluginRegisterClass");
+Service<REALRegisterClassProc> sRegisterClassExtension("PluginRegisterClassExtension");
+Service<REALRegisterModuleProc> sRegisterModule("PluginRegisterModule");
+Service<REALRegisterMethodProc> sRegisterMethod("PluginRegisterMethod");
+Service<REALnewInstanceProc> sNewInstance("PluginNewInstance");
+Service<REALLoadObjectMethodProc> sLoadObjectMethod("REALLoadObjectMethod");
+Service<REALLoadGlobalMethodProc> sLoadGlobalMethod("REALLoadGlobalMethod");
+Service<REALSetPropValueStringProc> sSetPropString("REALSetPropValueString");
+Service<REALSetPropValueIntegerProc> sSetPropInteger("REALSetPropValueInteger");
+Service<REALRaiseExceptionProc> sRaiseException("RuntimeRaiseException");
+Service<REALLockObjectProc> sLockObject("REALLockObject");
+Service<REALLockObjectProc> sUnlockObject("REALUnlockObject");
+Service<REALLockStringProc> sLockString("REALLockString");
+Service<REALLockStringProc> sUnlockString("REALUnlockString");
+Service<REALMemoryBlockGetPtrProc> sBlockPtr("memoryBlockGetPtr");
+Service<REALMemoryBlockGetSizeProc> sBlockSize("memoryBlockGetSize");
+Service<REALPtrToMemoryBlockProc> sPtrToBlock("PtrToMemoryBlock");
+Service<REALGetStringContentsProc> sStringContents("StringGetCString");
+Service<REALGetStringDataProc> sGetStringData("PluginGetStringData");
+Service<REALDisposeStringDataProc> sDisposeStringData("PluginDisposeStringData");
+Service<REALBuildStringProc> sBuildString("REALBuildString");
+Service<REALBuildStringWithEncodingProc> sBuildStringEnc("REALBuildStringWithEncoding");
+Service<REALGetStringEncodingProc> sGetEncoding("REALGetStringEncoding");
+Service<REALSetStringEncodingProc> sSetEncoding("REALSetStringEncoding");
+Service<REALConvertStringProc> sConvertString("REALConvertString");
+Service<REALCallFunctionWithExceptionHandlerProc> sCallWithHandler(
+    "PluginCallFunctionWithExceptionHandler");
+Service<REALCreateArrayProc> sCreateArray("RuntimeArrayCreateSingleDimBoundedArray");
+Service<REALGetArrayUBoundProc> sArrayUBound("RuntimeUBound");
+Service<REALGetArrayValueIntegerProc> sArrayReader("PluginIntegerArrayGetProc");
+Service<REALSetArrayValueIntegerProc> sArrayWriter("PluginIntegerArraySetProc");
+Service<REALGetClassDataProc> sClassData("PluginGetClassData");
+
+// The framework method is found through REALLoadGlobalMethod, not by entry name.
+std::atomic<REALStringLenBProc> sLenB{nullptr};
+
+}  // namespace
+
+double REALGetRBVersion() {
+  auto p = sGetRBVersion.get();
+  return p ? p() : 0.0;
+}
+
+void RegisterPluginVersion(int32_t controlVersion) {
+  if (auto p = sRegisterPluginVersion.get()) p(controlVersion);
+}
+
+void REALRegisterClass(REALclassDefinition* def) {
+  if (auto p = sRegisterClass.get()) p(def);
+}
+
+void REALRegisterClassExtension(REALclassDefinition* def) {
+  if (auto p = sRegisterClassExtension.get()) p(def);
+}
+
+void REALRegisterModule(REALmoduleDefinition* def) {
+  if (auto p = sRegisterModule.get()) p(def);
+}
+
+void REALRegisterMethod(REALmethodDefinition* def) {
+  if (auto p = sRegisterMethod.get()) p(def);
+}
+
+REALobject REALnewInstance(const char* className) {
+  auto p = sNewInstance.get();
+  return p ? p(className) : nullptr;
+}
+
+void* REALLoadObjectMethod(REALobject obj, const char* declaration) {
+  auto p = sLoadObjectMethod.get();
+  return p ? p(obj, declaration) : nullptr;
+}
+
+void* REALLoadFrameworkMethod(const char* declaration) {
+  auto p = sLoadGlobalMethod.get();
+  return p ? p(nullptr, declaration) : nullptr;
+}
+
+bool REALSetPropValueString(REALobject obj, const char* prop, REALstring value) {
+  auto p = sSetPropString.get();
+  return p ? p(obj, prop, value) : false;
+}
+
+bool REALSetPropValueInteger(REALobject obj, const char* prop, int64_t value) {
+  auto p = sSetPropInteger.get();
+  return p ? p(obj, prop, value) : false;
+}
+
+void REALRaiseException(REALobject exception) {
+  if (auto p = sRaiseException.get()) p(exception);
+}
+
+void REALLockObject(REALobject obj) {
+  if (obj == nullptr) return;
+  if (auto p = sLockObject.get()) p(obj);
+}
+
+void REALUnlockObject(REALobject obj) {
+  if (obj == nullptr) return;
+  if (auto p = sUnlockObject.get()) p(obj);
+}
+
+void REALLockString(REALstring str) {
+  if (str == nullptr) return;
+  if (auto p = sLockString.get()) p(str);
+}
+
+void REALUnlockString(REALstring str) {
+  if (str == nullptr) return;
+  if (auto p = sUnlockString.get()) p(str);
+}
+
+void* REALMemoryBlockGetPtr(REALmemoryBlock mb) {
+  if (mb == nullptr) return nullptr;
+  auto p = sBlockPtr.get();
+  return p ? p(mb) : nullptr;
+}
+
+int64_t REALMemoryBlockGetSize(REALmemoryBlock mb) {
+  if (mb == nullptr) return 0;
+  auto p = sBlockSize.get();
+  return p ? p(mb) : 0;
+}
+
+REALmemoryBlock REALPtrToMemoryBlock(const void* address) {
+  auto p = sPtrToBlock.get();
+  return p ? p(address) : nullptr;
+}
+
+const char* REALGetStringContents(REALstring str) {
+  if (str == nullptr) return nullptr;
+  auto p = sStringContents.get();
+  return p ? p(str) : nullptr;
+}
+
+int64_t REALStringLenB(REALstring str) {
+  if (str == nullptr) return 0;
+  REALStringLenBProc p = sLenB.load(std::memory_order_relaxed);
+  if (p == nullptr) {
+    p = reinterpret_cast<REALStringLenBProc>(
+        REALLoadFrameworkMethod("LenB( s as string ) as integer"));
+    if (p == nullptr) return 0;
+    sLenB.store(p, std::memory_order_relaxed);
+  }
+  return p(str);
+}
+
+bool REALGetStringData(REALstring str, uint32_t encoding, REALstringData* out) {
+  auto p = sGetStringData.get();
+  return p ? p(str, encoding, out) : false;
+}
+
+void REALDisposeStringData(REALstringData* data) {
+  if (auto p = sDisposeStringData.get()) p(data);
+}
+
+REALstring REALBuildString(const char* bytes, int32_t count) {
+  auto p = sBuildString.get();
+  return p ? p(bytes, count) : nullptr;
+}
+
+REALstring REALBuildStringWithEncoding(const char* bytes, int32_t count, uint32_t encoding) {
+  auto p = sBuildStringEnc.get();
+  return p ? p(bytes, count, encoding) : nullptr;
+}
+
+uint32_t REALGetStringEncoding(REALstring str) {
+  auto p = sGetEncoding.get();
+  return p ? p(str) : 0;
+}
+
+bool REALHasGetStringEncoding() { return sGetEncoding.get() != nullptr; }
+
+void REALSetStringEncoding(REALstring str, uint32_t encoding) {
+  if (auto p = sSetEncoding.get()) p(str, encoding);
+}
+
+REALstring REALConvertString(REALstring str, uint32_t encoding) {
+  auto p = sConvertString.get();
+  return p ? p(str, encoding) : nullptr;
+}
+
+REALobject REALCallFunctionWithExceptionHandler(REALWorkProc fn, void* arg, bool* resolved) {
+  auto p = sCallWithHandler.get();
+  if (resolved != nullptr) *resolved = (p != nullptr);
+  return p ? p(fn, arg) : nullptr;
+}
+
+REALarray REALCreateArray(int32_t type, int64_t upperBound) {
+  auto p = sCreateArray.get();
+  return p ? p(type, upperBound) : nullptr;
+}
+
+int64_t REALGetArrayUBound(REALarray arr) {
+  auto p = sArrayUBound.get();
+  return p ? p(arr) : 0;
+}
+
+REALIntegerArrayReader REALGetArrayValueInteger(REALarray arr) {
+  auto p = sArrayReader.get();
+  return p ? p(arr) : nullptr;
+}
+
+REALIntegerArrayWriter REALSetArrayValueInteger(REALarray arr) {
+  auto p = sArrayWriter.get();
+  return p ? p(arr) : nullptr;
+}
+
+void* REALGetClassData(REALobject obj, REALclassDefinition* def) {
+  auto p = sClassData.get();
+  return p ? p(obj, def) : nullptr;
+}

@@ -1,0 +1,60 @@
+// Host strings and memory blocks seen as plain bytes, and new blocks and
+// strings made from bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/plugin_sdk.h"
+
+// A view of a host string's stored bytes or a host block's bytes for one call.
+// Holds one reference to what it views and gives it back when destroyed.
+// Invariant: data() == nullptr implies length() == 0. A length of 0 with an
+// address means an empty string or a block of unknown size.
+class rbData {
+ public:
+  explicit rbData(REALstring s);
+  explicit rbData(REALmemoryBlock b);
+  ~rbData();
+  rbData(const rbData&) = delete;
+  rbData& operator=(const rbData&) = delete;
+
+  uint8_t* data() const { return data_; }
+  int64_t length() const { return length_; }
+  REALstring string() const { return string_; }
+  REALmemoryBlock block() const { return block_; }
+
+ private:
+  void clear();
+  REALstring string_ = nullptr;
+  REALmemoryBlock block_ = nullptr;
+  uint8_t* data_ = nullptr;
+  int64_t length_ = 0;
+};
+
+// Request record for REALNewMemoryBlockWork.
+struct BlockRequest {
+  int64_t size = 0;                // wanted size in bytes
+  REALmemoryBlock block = nullptr; // the made block, one reference for the caller
+};
+
+// Makes a host MemoryBlock of request->size bytes; runnable by
+// REALCallFunctionWithExceptionHandler (argument: a BlockRequest*).
+void REALNewMemoryBlockWork(void* request);
+
+// A new block of `size` bytes through REALNewMemoryBlockWork under the host's
+// exception handler (or directly when the host lacks it); an exception object
+// the handler hands back is released. Nil when no block results.
+REALmemoryBlock NewBlockUnderHandler(int64_t size);
+
+// A new block holding a copy of `count` bytes, or nil (nil without raising
+// for a nil address or count <= 0; OutOfMemoryException when the host cannot
+// make the block).
+REALmemoryBlock REALBuildMemoryblock(const void* bytes, int64_t count);
+
+// A new host string of the bytes in the encoding, with the ASCII and UTF-16
+// rules; nil for nothing to build or on failure.
+REALstring REALBuildUnicodeString(const void* bytes, int64_t count, uint32_t encoding);
+
+// Global functions.
+REALmemoryBlock newMemoryblockPtr(int64_t ptr);
+REALmemoryBlock newMemoryblockPtrCopy(void* data, int64_t size);
