@@ -1,6 +1,54 @@
 // The emulated host runtime: loads a fresh copy of the plugin, offers every
 // service by entry name, keeps what the plugin registers, and makes every call
 // observable (pending exceptions, reference balance, log lines, faults).
+//
+// How it behaves where a real host leaves room:
+// - Every host object (block, string, array, exception, instance of a
+//   registered class) starts with the same 128-byte header, reference count
+//   (int64) at offset 24. Arrays keep their element storage pointer at 56,
+//   the number of dimensions at 64 (int32 below 2021.0, int64 from 2021.0)
+//   and the upper bound (int32) at 76 (below 2021.0) or 84 (from 2021.0);
+//   Options::foreign_array_layout moves all three elsewhere.
+// - REALBuildString leaves the encoding unknown (0xFFFF) until
+//   REALSetStringEncoding. Converting from an unknown encoding succeeds only
+//   for pure ASCII text. Characters the target cannot hold become '?',
+//   undecodable input units U+FFFD (or '?'). Conversions go through iconv.
+// - String data records end with four zero bytes, or with four 0x5A bytes
+//   when set_string_data_unterminated(true) (readable, but not zero).
+// - "Constructor(bytes as Integer)" allocates zero-filled storage; when the
+//   allocation fails (injected, negative, above Options::max_block_bytes or
+//   refused by the allocator) the block stays at size 0 with a nil address.
+//   With constructor_raises on, the failure also raises OutOfMemoryException:
+//   inside PluginCallFunctionWithExceptionHandler the handler returns that
+//   exception (one reference for the caller, counted as the plugin's);
+//   outside it the exception becomes pending, as any raise would.
+// - Fault injection counts the creations made for the plugin through a
+//   service: PluginNewInstance (any class), the storage of
+//   "Constructor(bytes as Integer)", PtrToMemoryBlock, REALBuildString,
+//   REALBuildStringWithEncoding, REALConvertString, PluginGetStringData and
+//   RuntimeArrayCreateSingleDimBoundedArray. What the test makes itself
+//   (block(), string(), ...) is not counted.
+// - withdraw() hides an entry from the resolver from then on; the plugin
+//   keeps an address it has already resolved, so withdraw before first use
+//   (Options::withdrawn does it before REALPluginMain).
+// - The plugin's references: one per object or string a service made for it,
+//   one per lock, one per string data record handed out; minus unlocks,
+//   disposals and the one handed to the test as a call's result. The host's
+//   own references (a pending exception, an exception's message) and the
+//   test's are not counted. An unlock of a reference the plugin does not hold
+//   is reported and refused (the test's handle stays valid).
+// - Pending exceptions are kept per thread; a checked call takes the one its
+//   own thread left. Objects, reference counts and registries sit behind one
+//   mutex per instance; memoryBlockGetPtr/GetSize read without locking.
+// - Log capture: during load and each checked call the C stream stderr is
+//   swapped for a stream of the host's own; lines starting "JQX Debug: " go
+//   to the instance's log, every other line on to the real stderr at once.
+//   File descriptor 2 is left alone, so sanitizer reports and crash output
+//   are never held back. Only one thread captures at a time: a checked call
+//   made while another thread captures leaves its lines on stderr, and a
+//   line another thread writes meanwhile may land in this call's log.
+// - Checked calls on one instance are for one thread at a time; services may
+//   be called from any thread.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +67,22 @@
 namespace host {
 
 struct Options {
-  double version = 2019.1;               // 0: the resolver offers no "REALGetRBVersion"
-  bool with_resolver = true;             // false: REALPluginMain(nullptr)
-  std::vector<std::string> withdrawn;    // entry names the resolver does not offer
-  bool foreign_array_layout = false;     // arrays laid out where the probe does not look
-  std::vector<std::string> unmakeable;   // class names PluginNewInstance refuses
-  std::string plugin_path;               // default: the plugin this build made
+  double version = 2019.1;                     // 0: the resolver offers no "REALGetRBVersion"
+  bool with_resolver = true;                   // false: REALPluginMain(nullptr)
+  std::vector<std::string> withdrawn{};        // entry names the resolver does not offer
+  bool foreign_array_layout = false;           // arrays laid out where the probe does not look
+  std::vector<std::string> unmakeable{};       // class names PluginNewInstance refuses
+  std::string plugin_path{};                   // default: the plugin this build made
+  bool capture_log = true;                     // capture fd 2 during load and checked calls
+  bool string_data_unterminated = false;       // string data followed by 0x5A bytes, not zeros
+  bool constructor_raises = false;             // a failed block constructor raises (see above)
+  int64_t max_block_bytes = int64_t{1} << 32;  // larger block storage is refused
 };
+
+// Where the host reports what a test should fail on (lookup misses, unbalanced
+// calls, misuse of a service). The default prints to standard error.
+void set_failure_reporter(std::function<void(const std::string&)> reporter);
+void report_failure(const std::string& message);
 
 struct Exception {
   std::string cls;      // class name, e.g. "NilObjectException"
@@ -39,10 +96,11 @@ struct Registration {
   std::string kind;   // class, class-extension, module, method, property, global
   std::string owner;  // class or module name; "-" for a global
   uint32_t flags = 0;
-  std::string text;   // declaration; or "NAME data=.. methods=.. properties=.."; or "NAME as TYPE (getter[,setter])"
+  std::string text;  // declaration; or "NAME data=.. methods=.. properties=.."; or "NAME as TYPE
+                     // (getter[,setter])"
   REALproc function = nullptr;
   REALproc setter = nullptr;
-  uint32_t data_size = 0;  // classes
+  uint32_t data_size = 0;        // classes
   const void* record = nullptr;  // the definition record the plugin handed over
 };
 
@@ -71,6 +129,14 @@ class Fn<R(A...)> {
   Fn() = default;
   Fn(Instance* h, Raw raw) : h_(h), raw_(raw) {}
   R operator()(A... args) const {
+    if (raw_ == nullptr) {
+      report_failure("call of a registered function that was not found");
+      if constexpr (std::is_void_v<R>) {
+        return;
+      } else {
+        return R{};
+      }
+    }
     detail::before_call(*h_);
     if constexpr (std::is_void_v<R>) {
       raw_(args...);
@@ -102,8 +168,8 @@ class Instance {
   Instance& operator=(const Instance&) = delete;
 
   // --- what REALPluginMain did
-  int32_t control_version() const;        // as passed to RegisterPluginVersion (0 if never)
-  std::string form() const;               // "class-extension" or "module"
+  int32_t control_version() const;  // as passed to RegisterPluginVersion (0 if never)
+  std::string form() const;         // "class-extension" or "module"
   const std::vector<Registration>& registrations() const;
   const std::vector<std::string>& registration_errors() const;  // declarations that did not parse
   double version() const;
@@ -128,6 +194,19 @@ class Instance {
   // "Size" of "MemoryBlockJQX").
   REALproc property_getter(std::string_view owner, std::string_view name);
   REALproc property_setter(std::string_view owner, std::string_view name);
+  // Checked property accessors, typed like method(): a class property's getter
+  // is R(REALobject, intptr_t), its setter void(REALobject, intptr_t, T); a
+  // module's shared property getter R(), setter void(T) (Boolean: int8_t).
+  template <class Sig>
+  Fn<Sig> property(std::string_view owner, std::string_view name) {
+    return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
+                             property_lookup(owner, name, signature_of<Sig>(), false)));
+  }
+  template <class Sig>
+  Fn<Sig> property_assign(std::string_view owner, std::string_view name) {
+    return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
+                             property_lookup(owner, name, signature_of<Sig>(), true)));
+  }
   // Sets Debugging through the registered setter (needs the module form).
   void set_debugging(bool on);
 
@@ -137,6 +216,7 @@ class Instance {
   REALmemoryBlock block(size_t n, uint8_t fill = 0);
   // Storage flush against an inaccessible page (after or before the bytes).
   REALmemoryBlock guarded_block(std::span<const uint8_t> bytes, Guard g = Guard::After);
+  REALmemoryBlock guarded_block(std::initializer_list<uint8_t> bytes, Guard g = Guard::After);
   REALmemoryBlock guarded_block(size_t n, uint8_t fill = 0, Guard g = Guard::After);
   // Over foreign memory: size reported 0.
   REALmemoryBlock foreign_block(void* address);
@@ -158,10 +238,16 @@ class Instance {
   // --- objects of registered classes
   REALobject new_object(const char* class_name);  // held by the test
   void* instance_data(REALobject obj);
-  void release(REALobject obj);                   // the test's reference
+  void release(REALobject obj);  // the test's reference
   void release(REALmemoryBlock b);
   void release(REALstring s);
-  int64_t refcount(const void* handle) const;     // 0 when freed or unknown
+  void release(REALarray a);
+  // Takes over one reference the plugin handed out through a raw() call, as a
+  // checked call does with its result (release() does it by itself).
+  void adopt(const void* handle);
+  // Gives up every reference the test holds (registered destructors run).
+  void release_all();
+  int64_t refcount(const void* handle) const;  // 0 when freed or unknown
   bool alive(const void* handle) const;
 
   // --- exceptions: the one the last checked call left pending (taken once)
@@ -183,18 +269,21 @@ class Instance {
   const std::vector<std::string>& load_log() const;  // lines written during REALPluginMain
 
   // --- fault injection
-  void withdraw(std::string_view entry);            // the resolver stops offering it
+  void withdraw(std::string_view entry);  // the resolver stops offering it
   void restore(std::string_view entry);
   // The n-th creation (1-based, counted from now) of an object, block or
   // string fails; from_then_on: that one and all later ones.
   void fail_creation(int n, bool from_then_on = false);
   void clear_faults();
-  int64_t failed_creations() const;                 // how many injections hit
+  int64_t failed_creations() const;  // how many injections hit
+  int64_t creations() const;         // counted since load or the last fail_creation/clear_faults
+  void set_string_data_unterminated(bool on);
+  void set_constructor_raises(bool on);
   // Plugin allocations (malloc/calloc/realloc in the module form) are not the host's.
 
   // --- the raw resolver this instance hands out
   REALResolver resolver() const;
-  void* plugin_symbol(const char* name) const;      // dlsym in this copy
+  void* plugin_symbol(const char* name) const;  // dlsym in this copy
 
  private:
   Instance();
@@ -217,31 +306,53 @@ class Instance {
     static Signature get() { return {type_name<R>(), {type_name<A>()...}}; }
   };
   template <class Sig>
-  static Signature signature_of() { return SigOf<Sig>::get(); }
+  static Signature signature_of() {
+    return SigOf<Sig>::get();
+  }
   void* lookup(std::string_view owner, std::string_view decl, const Signature& sig, bool setter);
+  void* property_lookup(std::string_view owner, std::string_view name, const Signature& sig,
+                        bool setter);
 };
 
 // C++ types at the boundary, by the Xojo type names they stand for.
 template <class T>
 std::string Instance::type_name() {
-  if constexpr (std::is_void_v<T>) return "void";
-  else if constexpr (std::is_same_v<T, int64_t>) return "int64";
-  else if constexpr (std::is_same_v<T, uint64_t>) return "uint64";
-  else if constexpr (std::is_same_v<T, int32_t>) return "int32";
-  else if constexpr (std::is_same_v<T, uint32_t>) return "uint32";
-  else if constexpr (std::is_same_v<T, int16_t>) return "int16";
-  else if constexpr (std::is_same_v<T, uint16_t>) return "uint16";
-  else if constexpr (std::is_same_v<T, uint8_t>) return "uint8";
-  else if constexpr (std::is_same_v<T, int8_t>) return "int8";
-  else if constexpr (std::is_same_v<T, bool>) return "boolean";
-  else if constexpr (std::is_same_v<T, double>) return "double";
-  else if constexpr (std::is_same_v<T, void*>) return "ptr";
-  else if constexpr (std::is_same_v<T, REALmemoryBlock>) return "memoryblock";
-  else if constexpr (std::is_same_v<T, REALstring>) return "string";
-  else if constexpr (std::is_same_v<T, REALarray>) return "array";
-  else if constexpr (std::is_same_v<T, REALobject>) return "object";
-  else if constexpr (std::is_same_v<T, intptr_t>) return "intptr";
-  else static_assert(sizeof(T) == 0, "type not at the boundary");
+  if constexpr (std::is_void_v<T>)
+    return "void";
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return "int64";
+  else if constexpr (std::is_same_v<T, uint64_t>)
+    return "uint64";
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return "int32";
+  else if constexpr (std::is_same_v<T, uint32_t>)
+    return "uint32";
+  else if constexpr (std::is_same_v<T, int16_t>)
+    return "int16";
+  else if constexpr (std::is_same_v<T, uint16_t>)
+    return "uint16";
+  else if constexpr (std::is_same_v<T, uint8_t>)
+    return "uint8";
+  else if constexpr (std::is_same_v<T, int8_t>)
+    return "int8";
+  else if constexpr (std::is_same_v<T, bool>)
+    return "boolean";
+  else if constexpr (std::is_same_v<T, double>)
+    return "double";
+  else if constexpr (std::is_same_v<T, void*>)
+    return "ptr";
+  else if constexpr (std::is_same_v<T, REALmemoryBlock>)
+    return "memoryblock";
+  else if constexpr (std::is_same_v<T, REALstring>)
+    return "string";
+  else if constexpr (std::is_same_v<T, REALarray>)
+    return "array";
+  else if constexpr (std::is_same_v<T, REALobject>)
+    return "object";
+  else if constexpr (std::is_same_v<T, intptr_t>)
+    return "intptr";
+  else
+    static_assert(sizeof(T) == 0, "type not at the boundary");
 }
 
 }  // namespace host

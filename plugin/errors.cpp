@@ -7,8 +7,16 @@
 #include <new>
 #include <stdexcept>
 
+#include "plugin/errors_internal.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
+
+namespace jqx::frame_internal {
+namespace {
+void* DefaultCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+}  // namespace
+void* (*gErrorTextCalloc)(size_t count, size_t size) = DefaultCalloc;
+}  // namespace jqx::frame_internal
 
 std::atomic<bool> DebuggingEnabled{false};
 const char* const kLogPrefix = "JQX Debug: ";
@@ -37,15 +45,16 @@ void RaiseOutOfBoundsException(int64_t value, int64_t count, const char* paramet
   const char* p = parameter != nullptr ? parameter : "?";
   const char* m = method != nullptr ? method : "";
   const size_t size = std::strlen(p) + std::strlen(m) + 200;
-  char* text = static_cast<char*>(std::calloc(size, 1));
+  char* text = static_cast<char*>(jqx::frame_internal::gErrorTextCalloc(size, 1));
   if (text == nullptr) {
     RaiseException("OutOfBoundsException", "Out of Bounds");
     return;
   }
   // count - 1 without signed overflow for the smallest count.
   const long long last = static_cast<long long>(static_cast<uint64_t>(count) - 1u);
-  std::snprintf(text, size, "The parameter %s %s%s is too %s. Range is %lld to %lld, but value is %lld.",
-                p, *m != '\0' ? "to method " : "", m, value < 0 ? "small" : "big", 0LL, last,
+  std::snprintf(text, size,
+                "The parameter %s %s%s is too %s. Range is %lld to %lld, but value is %lld.", p,
+                *m != '\0' ? "to method " : "", m, value < 0 ? "small" : "big", 0LL, last,
                 static_cast<long long>(value));
   RaiseException("OutOfBoundsException", text);
   std::free(text);

@@ -152,10 +152,12 @@ int64_t REALMemoryBlockGetSize(REALmemoryBlock mb) {
   return p ? p(mb) : 0;
 }
 
-REALmemoryBlock REALPtrToMemoryBlock(const void* address) {
+REALmemoryBlock REALPtrToMemoryBlock(void* address) {
   auto p = sPtrToBlock.get();
   return p ? p(address) : nullptr;
 }
+
+bool REALHasPtrToMemoryBlock() { return sPtrToBlock.get() != nullptr; }
 
 const char* REALGetStringContents(REALstring str) {
   if (str == nullptr) return nullptr;

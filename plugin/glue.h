@@ -36,7 +36,8 @@ inline void REALUnlockObject(REALarray a) { REALUnlockObject(reinterpret_cast<RE
 
 void* REALMemoryBlockGetPtr(REALmemoryBlock mb);
 int64_t REALMemoryBlockGetSize(REALmemoryBlock mb);
-REALmemoryBlock REALPtrToMemoryBlock(const void* address);
+REALmemoryBlock REALPtrToMemoryBlock(void* address);
+bool REALHasPtrToMemoryBlock();
 
 // The stored bytes of a string (nil when the service is missing); their count
 // comes from the framework method "LenB( s as string ) as integer".

@@ -74,7 +74,8 @@ REALmemoryBlock NewBlockUnderHandler(int64_t size) {
   BlockRequest request;
   request.size = size;
   bool resolved = false;
-  REALobject caught = REALCallFunctionWithExceptionHandler(&REALNewMemoryBlockWork, &request, &resolved);
+  REALobject caught =
+      REALCallFunctionWithExceptionHandler(&REALNewMemoryBlockWork, &request, &resolved);
   if (!resolved) {
     REALNewMemoryBlockWork(&request);
   } else if (caught != nullptr) {
@@ -87,7 +88,8 @@ namespace {
 
 void RaiseBlockAllocationFailure(int64_t count) {
   char message[200];
-  std::snprintf(message, sizeof message, "Failed to allocate a memoryblock with %lld bytes in size.",
+  std::snprintf(message, sizeof message,
+                "Failed to allocate a memoryblock with %lld bytes in size.",
                 static_cast<long long>(count));
   RaiseException("OutOfMemoryException", message);
 }
@@ -143,7 +145,8 @@ REALstring BuildFromUTF16(const char* bytes, int32_t count) {
   } else {
     temporary = REALBuildString(bytes, count);
     if (temporary == nullptr) {
-      if (DebugOn()) LogMessageX("%s%s", kLogPrefix, "Out of memory in REALBuildUnicodeStringUTF16.");
+      if (DebugOn())
+        LogMessageX("%s%s", kLogPrefix, "Out of memory in REALBuildUnicodeStringUTF16.");
       return nullptr;
     }
     REALSetStringEncoding(temporary, kREALTextEncodingUTF16);
@@ -170,7 +173,8 @@ REALstring REALBuildUnicodeString(const void* bytes, int64_t count, uint32_t enc
       case kREALTextEncodingISOLatin1:
       case kREALTextEncodingWindowsLatin1:
       case kREALTextEncodingUnknown:
-        if (AllBelow0x80(static_cast<const uint8_t*>(bytes), count)) encoding = kREALTextEncodingASCII;
+        if (AllBelow0x80(static_cast<const uint8_t*>(bytes), count))
+          encoding = kREALTextEncodingASCII;
         break;
       case kREALTextEncodingASCII:
       case kREALTextEncodingUTF8:
@@ -179,7 +183,8 @@ REALstring REALBuildUnicodeString(const void* bytes, int64_t count, uint32_t enc
         return BuildFromUTF16(p, n);
       default:
         if (DebugOn()) {
-          LogMessageX("%s%s %u", kLogPrefix, "Unknown encoding in REALBuildUnicodeString", encoding);
+          LogMessageX("%s%s %u", kLogPrefix, "Unknown encoding in REALBuildUnicodeString",
+                      encoding);
         }
         break;
     }
@@ -197,7 +202,7 @@ REALstring REALBuildUnicodeString(const void* bytes, int64_t count, uint32_t enc
 
 REALmemoryBlock newMemoryblockPtr(int64_t ptr) {
   if (ptr == 0) return nullptr;
-  return REALPtrToMemoryBlock(reinterpret_cast<const void*>(ptr));
+  return REALPtrToMemoryBlock(reinterpret_cast<void*>(ptr));
 }
 
 REALmemoryBlock newMemoryblockPtrCopy(void* data, int64_t size) {

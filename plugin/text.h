@@ -9,7 +9,15 @@
 class rbText {
  public:
   enum State : int32_t { kOtherEncoding = 0, kAscii = 1, kUnchecked = 2, kNotAscii = 3 };
-  enum View : int { kView0 = 0, kMacRoman = 1, kAsciiView = 2, kUTF8 = 3, kView4 = 4, kUTF16 = 5, kUTF32 = 6 };
+  enum View : int {
+    kView0 = 0,
+    kMacRoman = 1,
+    kAsciiView = 2,
+    kUTF8 = 3,
+    kView4 = 4,
+    kUTF16 = 5,
+    kUTF32 = 6
+  };
   static constexpr int kViews = 7;
 
   explicit rbText(REALstring s);
@@ -27,7 +35,28 @@ class rbText {
   REALstring source() const;
 
  private:
-  struct Impl;
-  // The layout (guard words, handles, views) lives in text.cpp.
-  alignas(16) unsigned char storage_[1024];
+  struct ViewSlot {
+    const void* address;
+    int64_t length;
+    void* owned;            // freed on destruction
+    REALstringData record;  // handed back to the host when `release` is set
+    bool release;
+  };
+
+  void Reset();
+  void EmptyView(int view);  // gives back what the view owns, then length 0
+  void ShowStoredBytes();    // views 0 to 4: the source's stored bytes
+
+  uint64_t check1_;
+  REALstring source_;
+  REALstring strings_[kViews];
+  ViewSlot views_[kViews];
+  uint32_t encoding_;
+  int32_t state_;
+  uint64_t check2_;
 };
+
+// Zero-filled constants that empty views point at, so a view is never nil.
+extern const uint8_t EmptyBuffer[16];
+extern const uint16_t EmptyBufferUInt16[8];
+extern const uint32_t EmptyBufferUInt32[4];

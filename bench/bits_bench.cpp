@@ -1,0 +1,159 @@
+// Bitwise combination, bit mirroring and bit expansion through the host,
+// beside the plain loops of their rules and the 256-entry mirror table.
+#include <cstddef>
+#include <cstdint>
+
+#include "bench_support.h"
+
+namespace jqxanchor {
+void XorLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
+void AndLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
+void AndBitsLoop(uint8_t* s, uint8_t* t, uint8_t* d, size_t n);
+void MirrorTableLoop(uint8_t* p, size_t n);
+void ExpandLoop(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t high);
+}  // namespace jqxanchor
+
+namespace {
+
+using Combine = REALmemoryBlock (*)(REALmemoryBlock, REALmemoryBlock, REALmemoryBlock);
+using Unlock = void (*)(REALobject);
+
+// The host gives back the result's reference after each call, as Xojo does.
+Unlock HostUnlock(host::Instance& h) {
+  return reinterpret_cast<Unlock>(h.resolver()("REALUnlockObject"));
+}
+
+// Members taking (Second, Dest) with a passed Dest of the same size.
+void CombinePlugin(benchmark::State& state, const char* declaration) {
+  host::Instance& h = jqxbench::Host();
+  const auto fn = h.method<REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, REALmemoryBlock)>(
+                       "MemoryBlock", declaration)
+                      .raw();
+  if (fn == nullptr) return state.SkipWithError("not registered");
+  const Unlock unlock = HostUnlock(h);
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n, 1));
+  REALmemoryBlock t = h.block(jqxbench::RandomBytes(n, 2));
+  REALmemoryBlock d = h.block(n);
+  for (auto _ : state) {
+    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  h.release(s);
+  h.release(t);
+  h.release(d);
+}
+
+template <class Loop>
+void CombineAnchor(benchmark::State& state, Loop loop) {
+  host::Instance& h = jqxbench::Host();
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n, 1));
+  REALmemoryBlock t = h.block(jqxbench::RandomBytes(n, 2));
+  REALmemoryBlock d = h.block(n);
+  uint8_t *sp = h.data(s), *tp = h.data(t), *dp = h.data(d);
+  for (auto _ : state) {
+    loop(sp, tp, dp, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  h.release(s);
+  h.release(t);
+  h.release(d);
+}
+
+void XorPlugin(benchmark::State& state) {
+  CombinePlugin(state, "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
+}
+void XorAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::XorLoop); }
+void AndPlugin(benchmark::State& state) {
+  CombinePlugin(state, "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
+}
+void AndAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::AndLoop); }
+void AndBitsPlugin(benchmark::State& state) {
+  CombinePlugin(state, "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock");
+}
+void AndBitsAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::AndBitsLoop); }
+
+BENCHMARK(XorPlugin)->Name("BitwiseXOrJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(XorAnchor)->Name("BitwiseXOrJQX/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(AndPlugin)->Name("BitwiseAndJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(AndAnchor)->Name("BitwiseAndJQX/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(AndBitsPlugin)->Name("AndBitsJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(AndBitsAnchor)->Name("AndBitsJQX/anchor")->Apply(jqxbench::Sizes);
+
+void MirrorPlugin(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t)>(
+                       "MemoryBlock",
+                       "MirrorBitsInBytesJQX(offsetByte as Integer, lengthByte as integer)")
+                      .raw();
+  if (fn == nullptr) return state.SkipWithError("not registered");
+  const int64_t n = state.range(0);
+  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  for (auto _ : state) {
+    fn(mb, 0, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n);
+  h.release(mb);
+}
+
+void MirrorAnchor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const int64_t n = state.range(0);
+  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  uint8_t* p = h.data(mb);
+  for (auto _ : state) {
+    jqxanchor::MirrorTableLoop(p, static_cast<size_t>(n));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n);
+  h.release(mb);
+}
+
+BENCHMARK(MirrorPlugin)->Name("MirrorBitsInBytesJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(MirrorAnchor)->Name("MirrorBitsInBytesJQX/anchor")->Apply(jqxbench::Sizes);
+
+// The size is the destination's; the source holds an eighth of it.
+void ExpandPlugin(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const auto fn = h.method<bool(REALmemoryBlock, REALmemoryBlock, int64_t, int64_t, int64_t)>(
+                       "MemoryBlock",
+                       "ExpandBitsJQX(dest as memoryblock, SourceByteCount as integer, "
+                       "LowValue as integer = 0, HighValue as integer = 255) as boolean")
+                      .raw();
+  if (fn == nullptr) return state.SkipWithError("not registered");
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n / 8));
+  REALmemoryBlock d = h.block(n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fn(s, d, static_cast<int64_t>(n / 8), 0, 255));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  h.release(s);
+  h.release(d);
+}
+
+void ExpandAnchor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n / 8));
+  REALmemoryBlock d = h.block(n);
+  const uint8_t* sp = h.data(s);
+  uint8_t* dp = h.data(d);
+  for (auto _ : state) {
+    jqxanchor::ExpandLoop(sp, n / 8, dp, 0, 255);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  h.release(s);
+  h.release(d);
+}
+
+BENCHMARK(ExpandPlugin)->Name("ExpandBitsJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(ExpandAnchor)->Name("ExpandBitsJQX/anchor")->Apply(jqxbench::Sizes);
+
+}  // namespace

@@ -1,0 +1,423 @@
+// Bitwise combination of whole blocks into a passed or a new destination.
+#include "extensions/bits/bitwise.h"
+
+#include <cstring>
+
+#include "extensions/bits/bitwise_internal.h"
+#include "plugin/cpu.h"
+#include "plugin/errors.h"
+#include "plugin/glue.h"
+#include "plugin/marshal.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace jqx::bitwise_internal {
+namespace {
+
+constexpr uint64_t kBytes = 0x0101010101010101ull;
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// The same range, or ranges that do not meet: positions never interact, so
+// any width and order gives the byte-wise result.
+inline bool SameOrApart(const uint8_t* a, const uint8_t* b, size_t n) {
+  const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x == y || (x < y ? y - x >= n : x - y >= n);
+}
+
+template <Op op, class T>
+inline T Apply(T a, T b) {
+  if constexpr (op == Op::kAnd) return a & b;
+  if constexpr (op == Op::kOr) return a | b;
+  return a ^ b;
+}
+
+// The word pass: n / 8 words ascending, then the bytes. Also the tail of the
+// wide paths, whose vectors end on a multiple of 8.
+template <Op op>
+void CombineWords(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t i, size_t n) {
+  for (; i + 8 <= n; i += 8) Store64(d + i, Apply<op>(Load64(s + i), Load64(t + i)));
+  for (; i < n; ++i) d[i] = Apply<op>(s[i], t[i]);
+}
+
+void ExtractWords(const uint8_t* s, uint8_t* d, size_t i, size_t n, uint8_t mask) {
+  const uint64_t m = mask * kBytes;
+  for (; i + 8 <= n; i += 8) Store64(d + i, Load64(s + i) & m);
+  for (; i < n; ++i) d[i] = s[i] & mask;
+}
+
+void AndBitsWords(uint8_t* s, uint8_t* t, uint8_t* d, size_t i, size_t n, uint8_t mask) {
+  const uint64_t m = mask * kBytes;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t c = Load64(s + i) & Load64(t + i) & m;
+    Store64(d + i, c);
+    Store64(s + i, Load64(s + i) & ~c);
+    Store64(t + i, Load64(t + i) & ~c);
+  }
+  for (; i < n; ++i) {
+    const uint8_t c = s[i] & t[i] & mask;
+    d[i] = c;
+    s[i] = static_cast<uint8_t>(s[i] & ~c);
+    t[i] = static_cast<uint8_t>(t[i] & ~c);
+  }
+}
+
+#if defined(__x86_64__)
+
+inline __m128i Load128(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+template <Op op>
+inline __m128i Apply128(__m128i a, __m128i b) {
+  if constexpr (op == Op::kAnd) return _mm_and_si128(a, b);
+  if constexpr (op == Op::kOr) return _mm_or_si128(a, b);
+  return _mm_xor_si128(a, b);
+}
+
+template <Op op>
+void CombineSse2(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
+    const __m128i a2 = Load128(s + i + 32), a3 = Load128(s + i + 48);
+    const __m128i b0 = Load128(t + i), b1 = Load128(t + i + 16);
+    const __m128i b2 = Load128(t + i + 32), b3 = Load128(t + i + 48);
+    Store128(d + i, Apply128<op>(a0, b0));
+    Store128(d + i + 16, Apply128<op>(a1, b1));
+    Store128(d + i + 32, Apply128<op>(a2, b2));
+    Store128(d + i + 48, Apply128<op>(a3, b3));
+  }
+  for (; i + 16 <= n; i += 16) Store128(d + i, Apply128<op>(Load128(s + i), Load128(t + i)));
+  CombineWords<op>(s, t, d, i, n);
+}
+
+void ExtractSse2(const uint8_t* s, uint8_t* d, size_t n, uint8_t mask) {
+  const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
+    const __m128i a2 = Load128(s + i + 32), a3 = Load128(s + i + 48);
+    Store128(d + i, _mm_and_si128(a0, m));
+    Store128(d + i + 16, _mm_and_si128(a1, m));
+    Store128(d + i + 32, _mm_and_si128(a2, m));
+    Store128(d + i + 48, _mm_and_si128(a3, m));
+  }
+  for (; i + 16 <= n; i += 16) Store128(d + i, _mm_and_si128(Load128(s + i), m));
+  ExtractWords(s, d, i, n, mask);
+}
+
+// kReload: d may be s or t, so s and t are read again after each store, as
+// the word pass does; otherwise the loaded values are used.
+template <bool kReload>
+void AndBitsSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+  const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
+    const __m128i b0 = Load128(t + i), b1 = Load128(t + i + 16);
+    const __m128i c0 = _mm_and_si128(_mm_and_si128(a0, b0), m);
+    const __m128i c1 = _mm_and_si128(_mm_and_si128(a1, b1), m);
+    Store128(d + i, c0);
+    Store128(d + i + 16, c1);
+    if constexpr (kReload) {
+      Store128(s + i, _mm_andnot_si128(c0, Load128(s + i)));
+      Store128(s + i + 16, _mm_andnot_si128(c1, Load128(s + i + 16)));
+      Store128(t + i, _mm_andnot_si128(c0, Load128(t + i)));
+      Store128(t + i + 16, _mm_andnot_si128(c1, Load128(t + i + 16)));
+    } else {
+      Store128(s + i, _mm_andnot_si128(c0, a0));
+      Store128(s + i + 16, _mm_andnot_si128(c1, a1));
+      Store128(t + i, _mm_andnot_si128(c0, b0));
+      Store128(t + i + 16, _mm_andnot_si128(c1, b1));
+    }
+  }
+  AndBitsWords(s, t, d, i, n, mask);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+template <Op op>
+__attribute__((target("avx2"))) inline __m256i Apply256(__m256i a, __m256i b) {
+  if constexpr (op == Op::kAnd) return _mm256_and_si256(a, b);
+  if constexpr (op == Op::kOr) return _mm256_or_si256(a, b);
+  return _mm256_xor_si256(a, b);
+}
+
+template <Op op>
+__attribute__((target("avx2"))) void CombineAvx2(const uint8_t* s, const uint8_t* t, uint8_t* d,
+                                                 size_t n) {
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
+    const __m256i a2 = Load256(s + i + 64), a3 = Load256(s + i + 96);
+    const __m256i b0 = Load256(t + i), b1 = Load256(t + i + 32);
+    const __m256i b2 = Load256(t + i + 64), b3 = Load256(t + i + 96);
+    Store256(d + i, Apply256<op>(a0, b0));
+    Store256(d + i + 32, Apply256<op>(a1, b1));
+    Store256(d + i + 64, Apply256<op>(a2, b2));
+    Store256(d + i + 96, Apply256<op>(a3, b3));
+  }
+  for (; i + 32 <= n; i += 32) Store256(d + i, Apply256<op>(Load256(s + i), Load256(t + i)));
+  CombineWords<op>(s, t, d, i, n);
+}
+
+__attribute__((target("avx2"))) void ExtractAvx2(const uint8_t* s, uint8_t* d, size_t n,
+                                                 uint8_t mask) {
+  const __m256i m = _mm256_set1_epi8(static_cast<char>(mask));
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
+    const __m256i a2 = Load256(s + i + 64), a3 = Load256(s + i + 96);
+    Store256(d + i, _mm256_and_si256(a0, m));
+    Store256(d + i + 32, _mm256_and_si256(a1, m));
+    Store256(d + i + 64, _mm256_and_si256(a2, m));
+    Store256(d + i + 96, _mm256_and_si256(a3, m));
+  }
+  for (; i + 32 <= n; i += 32) Store256(d + i, _mm256_and_si256(Load256(s + i), m));
+  ExtractWords(s, d, i, n, mask);
+}
+
+template <bool kReload>
+__attribute__((target("avx2"))) void AndBitsAvx2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n,
+                                                 uint8_t mask) {
+  const __m256i m = _mm256_set1_epi8(static_cast<char>(mask));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
+    const __m256i b0 = Load256(t + i), b1 = Load256(t + i + 32);
+    const __m256i c0 = _mm256_and_si256(_mm256_and_si256(a0, b0), m);
+    const __m256i c1 = _mm256_and_si256(_mm256_and_si256(a1, b1), m);
+    Store256(d + i, c0);
+    Store256(d + i + 32, c1);
+    if constexpr (kReload) {
+      Store256(s + i, _mm256_andnot_si256(c0, Load256(s + i)));
+      Store256(s + i + 32, _mm256_andnot_si256(c1, Load256(s + i + 32)));
+      Store256(t + i, _mm256_andnot_si256(c0, Load256(t + i)));
+      Store256(t + i + 32, _mm256_andnot_si256(c1, Load256(t + i + 32)));
+    } else {
+      Store256(s + i, _mm256_andnot_si256(c0, a0));
+      Store256(s + i + 32, _mm256_andnot_si256(c1, a1));
+      Store256(t + i, _mm256_andnot_si256(c0, b0));
+      Store256(t + i + 32, _mm256_andnot_si256(c1, b1));
+    }
+  }
+  AndBitsWords(s, t, d, i, n, mask);
+}
+
+#endif  // __x86_64__
+
+template <Op op>
+void CombineOp(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
+#if defined(__x86_64__)
+  if (SameOrApart(d, s, n) && SameOrApart(d, t, n)) {
+    const jqx::cpu::Level level = jqx::cpu::level();
+    if (level >= jqx::cpu::kAVX2) return CombineAvx2<op>(s, t, d, n);
+    if (level >= jqx::cpu::kSSE2) return CombineSse2<op>(s, t, d, n);
+  }
+#endif
+  CombineWords<op>(s, t, d, 0, n);
+}
+
+}  // namespace
+
+void Combine(Op op, const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
+  switch (op) {
+    case Op::kAnd: return CombineOp<Op::kAnd>(s, t, d, n);
+    case Op::kOr: return CombineOp<Op::kOr>(s, t, d, n);
+    case Op::kXor: return CombineOp<Op::kXor>(s, t, d, n);
+  }
+}
+
+void ExtractBits(const uint8_t* s, uint8_t* d, size_t n, uint8_t mask) {
+#if defined(__x86_64__)
+  if (SameOrApart(d, s, n)) {
+    const jqx::cpu::Level level = jqx::cpu::level();
+    if (level >= jqx::cpu::kAVX2) return ExtractAvx2(s, d, n, mask);
+    if (level >= jqx::cpu::kSSE2) return ExtractSse2(s, d, n, mask);
+  }
+#endif
+  ExtractWords(s, d, 0, n, mask);
+}
+
+void AndBits(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+#if defined(__x86_64__)
+  if (SameOrApart(d, s, n) && SameOrApart(d, t, n) && SameOrApart(s, t, n)) {
+    const bool apart = d != s && d != t && s != t;
+    const jqx::cpu::Level level = jqx::cpu::level();
+    if (level >= jqx::cpu::kAVX2) {
+      return apart ? AndBitsAvx2<false>(s, t, d, n, mask) : AndBitsAvx2<true>(s, t, d, n, mask);
+    }
+    if (level >= jqx::cpu::kSSE2) {
+      return apart ? AndBitsSse2<false>(s, t, d, n, mask) : AndBitsSse2<true>(s, t, d, n, mask);
+    }
+  }
+#endif
+  AndBitsWords(s, t, d, 0, n, mask);
+}
+
+}  // namespace jqx::bitwise_internal
+
+namespace {
+
+using jqx::bitwise_internal::Op;
+
+enum class Member { kExtract, kAndBits, kAndBitsMask, kAnd, kOr, kXor };
+
+struct Traits {
+  const char* name;
+  bool second;          // combines with a second block
+  bool logsMask;        // logs the Mask argument on entry
+  bool logsSourceSize;  // step 6
+  bool logsSecondSize;  // step 6
+  bool wideSplit;       // logs n / 8 and n % 8 as 64-bit values
+};
+
+constexpr Traits kTraits[] = {
+    {"ExtractBits64JQX", false, true, true, false, true},
+    {"AndBits64JQX", true, false, false, false, true},
+    {"AndBitsMask64JQX", true, true, true, true, true},
+    {"BitwiseAndJQX", true, false, true, true, false},
+    {"BitwiseOrJQX", true, false, true, true, false},
+    {"BitwiseXOrJQX", true, false, true, true, false},
+};
+
+void RaiseNil(bool debug, const char* what, const char* message) {
+  if (debug) LogMessageX("%s%s %s", kLogPrefix, what, "is nil");
+  RaiseException("NilObjectException", message);
+}
+
+// The one sequence of the family. Sizes are taken as 64-bit values by every
+// member, and a passed destination shorter than n receives only what it holds.
+REALmemoryBlock CombineBlocks(Member member, REALmemoryBlock source, REALmemoryBlock second,
+                              int64_t mask, REALmemoryBlock dest) {
+  const Traits& m = kTraits[static_cast<int>(member)];
+  const bool debug = DebugOn();
+  if (debug) {
+    LogMessageX("%s%s", kLogPrefix, m.name);
+    if (m.logsMask) LogMessageX("%s%s %lld", kLogPrefix, "mask", static_cast<long long>(mask));
+  }
+  if (source == nullptr) {
+    RaiseNil(debug, "source", "Source Memoryblock is nil");
+    return nullptr;
+  }
+  if (m.second && second == nullptr) {
+    RaiseNil(debug, "second", "Second Memoryblock is nil");
+    return nullptr;
+  }
+  const int64_t sourceSize = REALMemoryBlockGetSize(source);
+  if (sourceSize <= 0) return nullptr;
+  int64_t secondSize = 0;
+  if (m.second) {
+    secondSize = REALMemoryBlockGetSize(second);
+    if (secondSize <= 0) return nullptr;
+  }
+  if (debug) {
+    if (m.logsSourceSize) LogMessageX("%s%s %d", kLogPrefix, "SourceSize", static_cast<int>(sourceSize));
+    if (m.logsSecondSize) LogMessageX("%s%s %d", kLogPrefix, "SecondSize", static_cast<int>(secondSize));
+  }
+  int64_t n = m.second && secondSize < sourceSize ? secondSize : sourceSize;
+
+  const bool passed = dest != nullptr;
+  if (passed) {
+    REALLockObject(dest);  // handed back as the result
+  } else {
+    dest = NewBlockUnderHandler(n);
+  }
+  const auto maskByte = static_cast<uint8_t>(mask);
+  if (debug && member == Member::kExtract) {
+    LogMessageX("%s%s %llu", kLogPrefix, "Mask",
+                static_cast<unsigned long long>(maskByte * 0x0101010101010101ull));
+  }
+
+  auto* sp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(source));
+  auto* tp = m.second ? static_cast<uint8_t*>(REALMemoryBlockGetPtr(second)) : nullptr;
+  auto* dp = dest != nullptr ? static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest)) : nullptr;
+  if (sp == nullptr || dp == nullptr || (m.second && tp == nullptr)) {
+    if (sp == nullptr) {
+      RaiseNil(debug, "sp", "Source Memoryblock is nil");
+    } else if (dp == nullptr) {
+      RaiseNil(debug, "dp", "Destination Memoryblock is nil");
+    } else {
+      RaiseNil(debug, "tp", "Second Memoryblock is nil");
+    }
+    if (dest != nullptr) REALUnlockObject(dest);
+    return nullptr;
+  }
+  if (passed) {
+    const int64_t destSize = REALMemoryBlockGetSize(dest);
+    if (destSize > 0 && destSize < n) n = destSize;
+  }
+  if (debug) {
+    if (m.wideSplit) {
+      LogMessageX("%s%s %lld, %lld", kLogPrefix, "SourceSize", static_cast<long long>(n / 8),
+                  static_cast<long long>(n % 8));
+    } else {
+      LogMessageX("%s%s %d, %d", kLogPrefix, "SourceSize", static_cast<int>(n / 8),
+                  static_cast<int>(n % 8));
+    }
+  }
+
+  const auto count = static_cast<size_t>(n);
+  switch (member) {
+    case Member::kExtract:
+      jqx::bitwise_internal::ExtractBits(sp, dp, count, maskByte);
+      break;
+    case Member::kAndBits:
+      jqx::bitwise_internal::AndBits(sp, tp, dp, count, 0xFF);
+      break;
+    case Member::kAndBitsMask:
+      jqx::bitwise_internal::AndBits(sp, tp, dp, count, maskByte);
+      break;
+    case Member::kAnd:
+      jqx::bitwise_internal::Combine(Op::kAnd, sp, tp, dp, count);
+      break;
+    case Member::kOr:
+      jqx::bitwise_internal::Combine(Op::kOr, sp, tp, dp, count);
+      break;
+    case Member::kXor:
+      jqx::bitwise_internal::Combine(Op::kXor, sp, tp, dp, count);
+      break;
+  }
+  return dest;
+}
+
+}  // namespace
+
+REALmemoryBlock ExtractBits64JQX(REALmemoryBlock mb, int64_t mask, REALmemoryBlock dest) {
+  return CombineBlocks(Member::kExtract, mb, nullptr, mask, dest);
+}
+
+REALmemoryBlock AndBits64JQX(REALmemoryBlock mb, REALmemoryBlock second, REALmemoryBlock dest) {
+  return CombineBlocks(Member::kAndBits, mb, second, 0xFF, dest);
+}
+
+REALmemoryBlock AndBitsMask64JQX(REALmemoryBlock mb, REALmemoryBlock second, int64_t mask,
+                                 REALmemoryBlock dest) {
+  return CombineBlocks(Member::kAndBitsMask, mb, second, mask, dest);
+}
+
+REALmemoryBlock BitwiseAndJQX(REALmemoryBlock mb, REALmemoryBlock second, REALmemoryBlock dest) {
+  return CombineBlocks(Member::kAnd, mb, second, 0, dest);
+}
+
+REALmemoryBlock BitwiseOrJQX(REALmemoryBlock mb, REALmemoryBlock second, REALmemoryBlock dest) {
+  return CombineBlocks(Member::kOr, mb, second, 0, dest);
+}
+
+REALmemoryBlock BitwiseXOrJQX(REALmemoryBlock mb, REALmemoryBlock second, REALmemoryBlock dest) {
+  return CombineBlocks(Member::kXor, mb, second, 0, dest);
+}

@@ -1,0 +1,313 @@
+// Byte-order conversion of single values and of element runs in place.
+#include "extensions/bits/byte_order.h"
+
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "extensions/bits/byte_order_internal.h"
+#include "plugin/cpu.h"
+#include "plugin/glue.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace jqx::byte_order_internal {
+namespace {
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Exchanges neighbouring bytes, then (for 4-byte units) neighbouring byte
+// pairs. Both steps are symmetric in byte significance, so the result does not
+// depend on the machine's byte order.
+template <size_t kUnit>
+inline uint64_t SwapUnitsIn64(uint64_t x) {
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t kEvenPairs = 0x0000FFFF0000FFFFull;
+  x = ((x >> 8) & kEvenBytes) | ((x & kEvenBytes) << 8);
+  if constexpr (kUnit == 4) x = ((x >> 16) & kEvenPairs) | ((x & kEvenPairs) << 16);
+  return x;
+}
+
+// Portable path: 8 bytes a step, then unit by unit. n is a multiple of kUnit.
+template <size_t kUnit>
+void SwapPortable(uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) Store64(p + i, SwapUnitsIn64<kUnit>(Load64(p + i)));
+  for (; i < n; i += kUnit) {
+    if constexpr (kUnit == 2) {
+      const uint8_t t = p[i];
+      p[i] = p[i + 1];
+      p[i + 1] = t;
+    } else {
+      uint32_t v;
+      std::memcpy(&v, p + i, 4);
+      v = __builtin_bswap32(v);
+      std::memcpy(p + i, &v, 4);
+    }
+  }
+}
+
+#if defined(__x86_64__)
+
+inline __m128i Load128(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+template <size_t kUnit>
+inline __m128i SwapSse2(__m128i x) {
+  if constexpr (kUnit == 4) {
+    x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
+    x = _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
+  }
+  return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+
+// The vector loops finish with one vector that ends at the end of the range,
+// computed from the bytes as they were before the loop: where it overlaps the
+// last full step it stores the same values again, so no scalar tail is needed.
+// That holds because n and the vector width are both multiples of the unit.
+// The same goes for a first vector stored after the loop.
+template <size_t kUnit>
+void SwapSse2Loop(uint8_t* p, size_t n) {
+  if (n < 16) return SwapPortable<kUnit>(p, n);
+  const __m128i last = SwapSse2<kUnit>(Load128(p + n - 16));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
+    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
+    Store128(p + i, SwapSse2<kUnit>(a));
+    Store128(p + i + 16, SwapSse2<kUnit>(b));
+    Store128(p + i + 32, SwapSse2<kUnit>(c));
+    Store128(p + i + 48, SwapSse2<kUnit>(d));
+  }
+  for (; i + 16 <= n; i += 16) Store128(p + i, SwapSse2<kUnit>(Load128(p + i)));
+  if (i < n) Store128(p + n - 16, last);
+}
+
+using TailFn = void (*)(uint8_t*, size_t);
+
+__attribute__((target("ssse3"))) void ShuffleSsse3(uint8_t* p, size_t n, const uint8_t* pattern,
+                                                   TailFn tail) {
+  if (n < 16) return tail(p, n);
+  const __m128i m = Load128(pattern);
+  const __m128i last = _mm_shuffle_epi8(Load128(p + n - 16), m);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
+    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
+    Store128(p + i, _mm_shuffle_epi8(a, m));
+    Store128(p + i + 16, _mm_shuffle_epi8(b, m));
+    Store128(p + i + 32, _mm_shuffle_epi8(c, m));
+    Store128(p + i + 48, _mm_shuffle_epi8(d, m));
+  }
+  for (; i + 16 <= n; i += 16) Store128(p + i, _mm_shuffle_epi8(Load128(p + i), m));
+  if (i < n) Store128(p + n - 16, last);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Bytes from p to the next 32-byte boundary. Stores that straddle cache lines
+// cost about half the speed, so long AVX2 loops start on a boundary when the
+// units allow it; the first vector, computed before the loop, is stored last.
+// Short ranges do without: the overlapping stores would defeat store-to-load
+// forwarding when the same bytes are converted again right away.
+inline size_t PeelTo32(const uint8_t* p, size_t n) {
+  constexpr size_t kWorthPeeling = 256;
+  return n < kWorthPeeling ? 0 : static_cast<size_t>(-reinterpret_cast<uintptr_t>(p) & 31);
+}
+
+__attribute__((target("avx2"))) void ShuffleAvx2(uint8_t* p, size_t n, size_t unit,
+                                                 const uint8_t* pattern, TailFn tail) {
+  if (n < 32) return ShuffleSsse3(p, n, pattern, tail);
+  const __m256i m = _mm256_broadcastsi128_si256(Load128(pattern));
+  const __m256i first = _mm256_shuffle_epi8(Load256(p), m);
+  const __m256i last = _mm256_shuffle_epi8(Load256(p + n - 32), m);
+  size_t i = PeelTo32(p, n);
+  if (i % unit != 0) i = 0;
+  const size_t peel = i;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i a = Load256(p + i), b = Load256(p + i + 32);
+    const __m256i c = Load256(p + i + 64), d = Load256(p + i + 96);
+    Store256(p + i, _mm256_shuffle_epi8(a, m));
+    Store256(p + i + 32, _mm256_shuffle_epi8(b, m));
+    Store256(p + i + 64, _mm256_shuffle_epi8(c, m));
+    Store256(p + i + 96, _mm256_shuffle_epi8(d, m));
+  }
+  for (; i + 32 <= n; i += 32) Store256(p + i, _mm256_shuffle_epi8(Load256(p + i), m));
+  if (i < n) Store256(p + n - 32, last);
+  if (peel != 0) Store256(p, first);
+}
+
+alignas(16) constexpr uint8_t kSwap16Pattern[16] = {1, 0, 3,  2,  5,  4,  7,  6,
+                                                    9, 8, 11, 10, 13, 12, 15, 14};
+alignas(16) constexpr uint8_t kSwap32Pattern[16] = {3,  2,  1, 0, 7,  6,  5,  4,
+                                                    11, 10, 9, 8, 15, 14, 13, 12};
+
+#endif  // __x86_64__
+
+template <size_t kUnit>
+void SwapUnits(uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+  // Below one vector the word loop is as fast and skips the dispatch.
+  if (n < 16) return SwapPortable<kUnit>(p, n);
+  const uint8_t* pattern = kUnit == 2 ? kSwap16Pattern : kSwap32Pattern;
+  switch (jqx::cpu::level()) {
+    case jqx::cpu::kAVX2:
+      return ShuffleAvx2(p, n, kUnit, pattern, &SwapPortable<kUnit>);
+    case jqx::cpu::kSSE41:
+    case jqx::cpu::kSSSE3:
+      return ShuffleSsse3(p, n, pattern, &SwapPortable<kUnit>);
+    case jqx::cpu::kSSE2:
+      return SwapSse2Loop<kUnit>(p, n);
+    case jqx::cpu::kScalar:
+      break;
+  }
+#endif
+  SwapPortable<kUnit>(p, n);
+}
+
+}  // namespace
+
+void SwapUnits16(uint8_t* p, size_t units) { SwapUnits<2>(p, units * 2); }
+void SwapUnits32(uint8_t* p, size_t units) { SwapUnits<4>(p, units * 4); }
+
+}  // namespace jqx::byte_order_internal
+
+namespace {
+
+using jqx::byte_order_internal::SwapUnits16;
+using jqx::byte_order_internal::SwapUnits32;
+
+enum class Order { kBig, kLittle, kNative };
+
+constexpr bool kNativeIsLittle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+constexpr bool IsLittle(Order o) {
+  return o == Order::kLittle || (o == Order::kNative && kNativeIsLittle);
+}
+
+// Two orders that agree on this host leave a value as it is.
+constexpr bool Reverses(Order from, Order to) { return IsLittle(from) != IsLittle(to); }
+
+template <class T>
+T ReverseBytes(T v) {
+  using U = std::make_unsigned_t<T>;
+  U u;
+  std::memcpy(&u, &v, sizeof u);
+  if constexpr (sizeof(T) == 2) {
+    u = __builtin_bswap16(u);
+  } else {
+    static_assert(sizeof(T) == 4);
+    u = __builtin_bswap32(u);
+  }
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
+template <class T, Order kFrom, Order kTo>
+T Convert(T v) {
+  if constexpr (Reverses(kFrom, kTo)) {
+    return ReverseBytes(v);
+  } else {
+    return v;
+  }
+}
+
+// `count` elements of kWidth bytes from `offset`. Refused without a word when
+// the receiver is nil or has no data, when offset is negative, or when the
+// range leaves a block of known size; on a block of unknown size the caller's
+// range is trusted. Members whose two orders agree look at nothing.
+template <size_t kWidth, Order kFrom, Order kTo>
+void ConvertInPlace([[maybe_unused]] REALmemoryBlock mb, [[maybe_unused]] int64_t offset,
+                    [[maybe_unused]] int64_t count) {
+  if constexpr (Reverses(kFrom, kTo)) {
+    constexpr int64_t kW = static_cast<int64_t>(kWidth);
+    if (count <= 0 || offset < 0) return;
+    auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+    if (base == nullptr) return;
+    const int64_t size = REALMemoryBlockGetSize(mb);
+    const int64_t room = size > 0 ? size - offset : std::numeric_limits<int64_t>::max() - offset;
+    if (room < 0 || count > room / kW) return;
+    uint8_t* p = base + offset;
+    if constexpr (kWidth == 2) {
+      SwapUnits16(p, static_cast<size_t>(count));
+    } else {
+      SwapUnits32(p, static_cast<size_t>(count));
+    }
+  }
+}
+
+constexpr Order B = Order::kBig;
+constexpr Order L = Order::kLittle;
+constexpr Order N = Order::kNative;
+
+}  // namespace
+
+// clang-format off
+int32_t rbEndianS32_BtoN(int32_t n) { return Convert<int32_t, B, N>(n); }
+int32_t rbEndianS32_BtoL(int32_t n) { return Convert<int32_t, B, L>(n); }
+int32_t rbEndianS32_NtoB(int32_t n) { return Convert<int32_t, N, B>(n); }
+int32_t rbEndianS32_NtoL(int32_t n) { return Convert<int32_t, N, L>(n); }
+int32_t rbEndianS32_LtoN(int32_t n) { return Convert<int32_t, L, N>(n); }
+int32_t rbEndianS32_LtoB(int32_t n) { return Convert<int32_t, L, B>(n); }
+uint32_t rbEndianU32_BtoN(uint32_t n) { return Convert<uint32_t, B, N>(n); }
+uint32_t rbEndianU32_BtoL(uint32_t n) { return Convert<uint32_t, B, L>(n); }
+uint32_t rbEndianU32_NtoB(uint32_t n) { return Convert<uint32_t, N, B>(n); }
+uint32_t rbEndianU32_NtoL(uint32_t n) { return Convert<uint32_t, N, L>(n); }
+uint32_t rbEndianU32_LtoN(uint32_t n) { return Convert<uint32_t, L, N>(n); }
+uint32_t rbEndianU32_LtoB(uint32_t n) { return Convert<uint32_t, L, B>(n); }
+int16_t rbEndianS16_BtoN(int16_t n) { return Convert<int16_t, B, N>(n); }
+int16_t rbEndianS16_BtoL(int16_t n) { return Convert<int16_t, B, L>(n); }
+int16_t rbEndianS16_NtoB(int16_t n) { return Convert<int16_t, N, B>(n); }
+int16_t rbEndianS16_NtoL(int16_t n) { return Convert<int16_t, N, L>(n); }
+int16_t rbEndianS16_LtoN(int16_t n) { return Convert<int16_t, L, N>(n); }
+int16_t rbEndianS16_LtoB(int16_t n) { return Convert<int16_t, L, B>(n); }
+uint16_t rbEndianU16_BtoN(uint16_t n) { return Convert<uint16_t, B, N>(n); }
+uint16_t rbEndianU16_BtoL(uint16_t n) { return Convert<uint16_t, B, L>(n); }
+uint16_t rbEndianU16_NtoB(uint16_t n) { return Convert<uint16_t, N, B>(n); }
+uint16_t rbEndianU16_NtoL(uint16_t n) { return Convert<uint16_t, N, L>(n); }
+uint16_t rbEndianU16_LtoN(uint16_t n) { return Convert<uint16_t, L, N>(n); }
+uint16_t rbEndianU16_LtoB(uint16_t n) { return Convert<uint16_t, L, B>(n); }
+uint16_t rbEndianSwap16(uint16_t n) { return Convert<uint16_t, B, L>(n); }
+uint32_t rbEndianSwap32(uint32_t n) { return Convert<uint32_t, B, L>(n); }
+
+void memEndianS32_BtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, B, N>(mb, offset, count); }
+void memEndianS32_BtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, B, L>(mb, offset, count); }
+void memEndianS32_NtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, N, B>(mb, offset, count); }
+void memEndianS32_NtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, N, L>(mb, offset, count); }
+void memEndianS32_LtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, L, N>(mb, offset, count); }
+void memEndianS32_LtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, L, B>(mb, offset, count); }
+void memEndianU32_BtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, B, N>(mb, offset, count); }
+void memEndianU32_BtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, B, L>(mb, offset, count); }
+void memEndianU32_NtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, N, B>(mb, offset, count); }
+void memEndianU32_NtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, N, L>(mb, offset, count); }
+void memEndianU32_LtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, L, N>(mb, offset, count); }
+void memEndianU32_LtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, L, B>(mb, offset, count); }
+void memEndianS16_BtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, B, N>(mb, offset, count); }
+void memEndianS16_BtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, B, L>(mb, offset, count); }
+void memEndianS16_NtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, N, B>(mb, offset, count); }
+void memEndianS16_NtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, N, L>(mb, offset, count); }
+void memEndianS16_LtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, L, N>(mb, offset, count); }
+void memEndianS16_LtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, L, B>(mb, offset, count); }
+void memEndianU16_BtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, B, N>(mb, offset, count); }
+void memEndianU16_BtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, B, L>(mb, offset, count); }
+void memEndianU16_NtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, N, B>(mb, offset, count); }
+void memEndianU16_NtoL(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, N, L>(mb, offset, count); }
+void memEndianU16_LtoN(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, L, N>(mb, offset, count); }
+void memEndianU16_LtoB(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, L, B>(mb, offset, count); }
+void memEndianSwap16(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<2, B, L>(mb, offset, count); }
+void memEndianSwap32(REALmemoryBlock mb, int64_t offset, int64_t count) { ConvertInPlace<4, B, L>(mb, offset, count); }
+// clang-format on

@@ -1,0 +1,262 @@
+// Copy, compare and search byte ranges of MemoryBlocks.
+//
+// Ranges on a block whose size the host knows are checked before a byte is
+// touched: an offset or count outside the block raises OutOfBoundsException
+// naming the parameter and the method, and nothing is read or written. On a
+// block of unknown size (0) the caller's range is trusted, except a negative
+// count or one whose end wraps. A count of 0 touches nothing and is never
+// refused. The sequence searches refuse bad arguments silently with -2.
+#include "extensions/bytes/copy_search.h"
+
+#include <cstring>
+
+#include "extensions/bytes/copy_search_internal.h"
+#include "plugin/array_probe.h"
+#include "plugin/errors.h"
+#include "plugin/glue.h"
+#include "plugin/marshal.h"
+
+namespace bi = jqx::bytes_internal;
+
+namespace {
+
+constexpr int64_t kMax = INT64_MAX;
+
+// Address and size of a block as the host reports them (a negative size
+// counts as unknown); nil address for a nil block.
+struct Block {
+  uint8_t* data = nullptr;
+  int64_t size = 0;
+  explicit Block(REALmemoryBlock b) {
+    if (b == nullptr) return;
+    data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(b));
+    const int64_t s = REALMemoryBlockGetSize(b);
+    size = s > 0 ? s : 0;
+  }
+};
+
+// Whether count bytes from ofs may be touched in a block of this size; raises
+// and returns false otherwise. count != 0.
+bool RangeInside(int64_t size, int64_t ofs, int64_t count, const char* ofsName,
+                 const char* countName, const char* method) {
+  if (size > 0 && (ofs < 0 || ofs >= size)) {
+    RaiseOutOfBoundsException(ofs, size, ofsName, method);
+    return false;
+  }
+  // Unknown size: only the end must not wrap.
+  const int64_t room = size > 0 ? size - ofs : kMax - (ofs > 0 ? ofs : 0);
+  if (count < 0 || count > room) {
+    RaiseOutOfBoundsException(count, room < kMax ? room + 1 : kMax, countName, method);
+    return false;
+  }
+  return true;
+}
+
+int64_t Offset(int64_t from, size_t found) {
+  return found == bi::kNotFound ? -1 : from + static_cast<int64_t>(found);
+}
+
+// Offset of the first match of pat[0, len) in the receiver from srcOfs, the
+// range ending maxBytes later (0: at the end of the block) and never past a
+// known end; -2 for a rejected range.
+int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, const uint8_t* pat,
+                    int64_t len) {
+  const Block r(mb);
+  int64_t size = r.size;
+  if (maxBytes == 0) maxBytes = size;
+  if (srcOfs < 0 || maxBytes <= 0) return -2;
+  int64_t end;
+  if (__builtin_add_overflow(srcOfs, maxBytes, &end)) {
+    if (size == 0) return -2;  // a range past every address
+    end = kMax;
+  }
+  if (size == 0) size = end;
+  if (size <= srcOfs || r.data == nullptr) return -2;
+  const int64_t limit = end < size ? end : size;
+  const size_t found = bi::Search(r.data + srcOfs, static_cast<size_t>(limit - srcOfs), pat,
+                                  static_cast<size_t>(len));
+  return Offset(srcOfs, found);
+}
+
+template <bool kNot>
+int64_t FindInRange(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue,
+                    const char* method) {
+  if (mb == nullptr || numBytes <= 0) return -1;
+  const Block r(mb);
+  if (r.data == nullptr) return -1;
+  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
+  const uint8_t* p = r.data + srcOfs;
+  const uint8_t v = static_cast<uint8_t>(byteValue);
+  const size_t n = static_cast<size_t>(numBytes);
+  return Offset(srcOfs, kNot ? bi::FindNotByte(p, n, v) : bi::FindByte(p, n, v));
+}
+
+}  // namespace
+
+int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOffset) {
+  if (values == nullptr) {
+    RaiseException("NilObjectException", "values array is nil");
+    return 0;
+  }
+  const rbData view(mb);
+  if (view.data() == nullptr) {
+    RaiseException("NilObjectException", "Memoryblock is nil?");
+    return -1;
+  }
+  if (startByteOffset < 0 || startByteOffset >= view.length()) {
+    RaiseOutOfBoundsException(startByteOffset, view.length(), "offset", "FindByteJQX");
+    return 0;
+  }
+  const int64_t upper = REALGetArrayUBound(values);
+  if (upper < 0) return -1;
+  if (!ArrayAccessTested.load(std::memory_order_relaxed)) ArrayProbeStep();
+  if (!ArrayAccessSuccess.load(std::memory_order_relaxed)) {
+    RaiseException("NilObjectException", "values array is nil");
+    return 0;
+  }
+  const auto* elements = static_cast<const uint8_t*>(ArrayElementStorage(values));
+  if (elements == nullptr) {
+    RaiseException("NilObjectException", "values array is nil");
+    return 0;
+  }
+  // The lowest matching position wins whatever the element order, so a set
+  // answers the same as testing every element at every position.
+  bi::ByteSet set;
+  for (int64_t i = 0; i <= upper; ++i) set.Add(elements[i]);
+  const size_t n = static_cast<size_t>(view.length() - startByteOffset);
+  return Offset(startByteOffset, bi::FindInSet(view.data() + startByteOffset, n, set));
+}
+
+bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                   int64_t destOfs) {
+  if (mb == nullptr || destBlk == nullptr) return false;
+  const Block a(mb);
+  const Block b(destBlk);
+  if (a.data == nullptr || b.data == nullptr) return false;
+  if (numBytes == 0) return true;
+  if (!RangeInside(a.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesEqualJQX") ||
+      !RangeInside(b.size, destOfs, numBytes, "destOfs", "numBytes", "BytesEqualJQX")) {
+    return false;
+  }
+  return std::memcmp(a.data + srcOfs, b.data + destOfs, static_cast<size_t>(numBytes)) == 0;
+}
+
+bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {
+  if (mb == nullptr) return false;
+  if (srcOfs < 0) {
+    RaiseException("OutOfBoundsException", "source offset < 0");
+    return false;
+  }
+  if (numBytes < 0) {
+    RaiseException("OutOfBoundsException", "length < 0");
+    return false;
+  }
+  const Block r(mb);
+  if (r.data == nullptr) return false;
+  if (numBytes == 0) return true;
+  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesZeroJQX")) return false;
+  return bi::AllZero(r.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+int64_t FindNotByteJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue) {
+  return FindInRange<true>(mb, srcOfs, numBytes, byteValue, "FindNotByteJQX");
+}
+
+int64_t FindByteJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue) {
+  return FindInRange<false>(mb, srcOfs, numBytes, byteValue, "FindByteJQX");
+}
+
+// The copies move bytes as through a temporary buffer: memmove.
+
+void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t destOfs) {
+  if (mb == nullptr) return;
+  const Block r(mb);
+  if (r.data == nullptr || numBytes == 0) return;
+  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
+      !RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
+    return;
+  }
+  std::memmove(r.data + destOfs, r.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                int64_t destOfs) {
+  if (mb == nullptr || destBlk == nullptr) return;
+  const Block src(mb);
+  const Block dst(destBlk);
+  if (src.data == nullptr || dst.data == nullptr || numBytes == 0) return;
+  if (!RangeInside(src.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
+      !RangeInside(dst.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
+    return;
+  }
+  std::memmove(dst.data + destOfs, src.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPtr) {
+  if (mb == nullptr) return;
+  const Block r(mb);
+  if (r.data == nullptr || numBytes == 0 || destPtr == nullptr) return;
+  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacPtrJQX")) return;
+  std::memmove(destPtr, r.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+void fromMacPtr(REALmemoryBlock mb, void* srcPtr, int64_t numBytes, int64_t destOfs) {
+  if (mb == nullptr) return;
+  const Block r(mb);
+  if (r.data == nullptr || numBytes == 0 || srcPtr == nullptr) return;
+  if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacPtrJQX")) {
+    return;
+  }
+  std::memmove(r.data + destOfs, srcPtr, static_cast<size_t>(numBytes));
+}
+
+namespace {
+
+// A handle is the address of a pointer; it is read once, never locked.
+void* Deref(int64_t handle) {
+  void* p;
+  std::memcpy(&p, reinterpret_cast<const void*>(static_cast<intptr_t>(handle)), sizeof p);
+  return p;
+}
+
+}  // namespace
+
+void toMacHdl(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t destHandle) {
+  if (mb == nullptr) return;
+  const Block r(mb);
+  if (r.data == nullptr || numBytes == 0 || destHandle == 0) return;
+  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacHandleJQX")) {
+    return;
+  }
+  void* dest = Deref(destHandle);
+  if (dest != nullptr) std::memmove(dest, r.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+void fromMacHdl(REALmemoryBlock mb, int64_t srcHandle, int64_t numBytes, int64_t destOfs) {
+  if (mb == nullptr) return;
+  const Block r(mb);
+  if (r.data == nullptr || numBytes == 0 || srcHandle == 0) return;
+  if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacHandleJQX")) {
+    return;
+  }
+  const void* src = Deref(srcHandle);
+  if (src != nullptr) std::memmove(r.data + destOfs, src, static_cast<size_t>(numBytes));
+}
+
+int64_t findBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, REALstring target) {
+  if (srcOfs < 0) return -2;
+  const rbData pattern(target);
+  if (pattern.length() <= 0) return -2;
+  return SearchBlock(mb, srcOfs, maxBytes, pattern.data(), pattern.length());
+}
+
+int64_t findBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, REALmemoryBlock target,
+                   int64_t targOfs, int64_t targLen) {
+  const Block t(target);
+  if (targOfs < 0) return -2;
+  const int64_t len = targLen > 0 ? targLen : t.size - targOfs;
+  if (len <= 0 || (t.size != 0 && targOfs >= t.size)) return -2;
+  // Never compare past a known end of the target, nor through a nil one.
+  if (t.data == nullptr || (t.size != 0 && len > t.size - targOfs)) return -2;
+  return SearchBlock(mb, srcOfs, maxBytes, t.data + targOfs, len);
+}

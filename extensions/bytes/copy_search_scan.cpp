@@ -1,0 +1,410 @@
+// Single-pass byte scans: find a byte, find a byte that differs, test for
+// zeros, find any byte of a set. One shape each: scalar head, wide loop with
+// an early exit, overlapping or scalar tail. No load ever leaves [p, p + n).
+#include <cstring>
+
+#include "extensions/bytes/copy_search_internal.h"
+#include "plugin/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define JQX_SSSE3 __attribute__((target("ssse3")))
+#define JQX_AVX2 __attribute__((target("avx2")))
+#endif
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word scans take the low byte as first");
+
+namespace jqx::bytes_internal {
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+inline size_t FirstHit(uint64_t hits) { return static_cast<size_t>(__builtin_ctzll(hits)) >> 3; }
+
+// Word predicates: non-zero bits in a byte mark a hit, and the lowest marked
+// byte is always a true hit (borrows of the zero-byte test only run upward).
+struct EqualWord {
+  uint64_t rep;
+  uint64_t operator()(uint64_t w) const {
+    const uint64_t x = w ^ rep;
+    return (x - kOnes) & ~x & kHighs;
+  }
+  bool Byte(uint8_t b) const { return b == static_cast<uint8_t>(rep); }
+};
+
+struct DifferWord {
+  uint64_t rep;
+  uint64_t operator()(uint64_t w) const { return w ^ rep; }
+  bool Byte(uint8_t b) const { return b != static_cast<uint8_t>(rep); }
+};
+
+// Portable path: bytes up to an 8-byte boundary, aligned words, byte tail.
+template <class W>
+size_t ScanWords(const uint8_t* p, size_t n, const W& pred) {
+  size_t i = 0;
+  while (i < n && (reinterpret_cast<uintptr_t>(p + i) & 7) != 0) {
+    if (pred.Byte(p[i])) return i;
+    ++i;
+  }
+  for (; i + 16 <= n; i += 16) {
+    const uint64_t h0 = pred(Load64(p + i));
+    const uint64_t h1 = pred(Load64(p + i + 8));
+    if ((h0 | h1) != 0) return h0 != 0 ? i + FirstHit(h0) : i + 8 + FirstHit(h1);
+  }
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t h = pred(Load64(p + i));
+    if (h != 0) return i + FirstHit(h);
+  }
+  for (; i < n; ++i) {
+    if (pred.Byte(p[i])) return i;
+  }
+  return kNotFound;
+}
+
+// Ranges too short for a vector: two overlapping words from 8 bytes on.
+template <class W>
+size_t ScanShort(const uint8_t* p, size_t n, const W& pred) {
+  if (n >= 8) {
+    uint64_t h = pred(Load64(p));
+    if (h != 0) return FirstHit(h);
+    h = pred(Load64(p + n - 8));
+    if (h != 0) return n - 8 + FirstHit(h);
+    return kNotFound;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (pred.Byte(p[i])) return i;
+  }
+  return kNotFound;
+}
+
+#if defined(__x86_64__)
+
+inline size_t Ctz32(uint32_t m) { return static_cast<size_t>(__builtin_ctz(m)); }
+inline size_t Ctz64(uint64_t m) { return static_cast<size_t>(__builtin_ctzll(m)); }
+
+// ---------------------------------------------------------------- SSE2
+
+inline __m128i LoadU128(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i LoadA128(const uint8_t* p) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline uint32_t Mask128(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+// Hit masks of one vector: bytes equal to the needle, or (kDiffer) bytes
+// that differ from it. Four vectors are tested at once by or-ing their
+// equalities (and-ing for kDiffer) before one movemask.
+template <bool kDiffer>
+inline uint32_t Hits128(__m128i eq) {
+  const uint32_t m = Mask128(eq);
+  return kDiffer ? m ^ 0xFFFFu : m;
+}
+
+// First hit in p[0, n), n >= 16.
+template <bool kDiffer>
+size_t Scan16(const uint8_t* p, size_t n, uint8_t v) {
+  const __m128i needle = _mm_set1_epi8(static_cast<char>(v));
+  auto eq = [&](const uint8_t* at) { return _mm_cmpeq_epi8(LoadA128(at), needle); };
+  uint32_t m = Hits128<kDiffer>(_mm_cmpeq_epi8(LoadU128(p), needle));
+  if (m != 0) return Ctz32(m);
+  const uint8_t* const end = p + n;
+  const uint8_t* q =
+      reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t{15});
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{63});
+  for (; q != stop; q += 64) {
+    const __m128i a = eq(q), b = eq(q + 16), c = eq(q + 32), d = eq(q + 48);
+    const __m128i all = kDiffer ? _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))
+                                : _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (Hits128<kDiffer>(all) != 0) {
+      const uint64_t lo = Hits128<kDiffer>(a) | (Hits128<kDiffer>(b) << 16);
+      const uint64_t hi = Hits128<kDiffer>(c) | (Hits128<kDiffer>(d) << 16);
+      return static_cast<size_t>(q - p) + Ctz64(lo | (hi << 32));
+    }
+  }
+  for (; end - q >= 16; q += 16) {
+    m = Hits128<kDiffer>(eq(q));
+    if (m != 0) return static_cast<size_t>(q - p) + Ctz32(m);
+  }
+  // Overlaps bytes already seen without a hit, so its first hit is the next one.
+  if (q != end) {
+    m = Hits128<kDiffer>(_mm_cmpeq_epi8(LoadU128(end - 16), needle));
+    if (m != 0) return n - 16 + Ctz32(m);
+  }
+  return kNotFound;
+}
+
+bool AllZeroSSE2(const uint8_t* p, size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  auto zero16 = [&](__m128i v) { return Mask128(_mm_cmpeq_epi8(v, zero)) == 0xFFFF; };
+  if (n < 16) return ScanShort(p, n, DifferWord{0}) == kNotFound;
+  if (!zero16(LoadU128(p))) return false;
+  const uint8_t* const end = p + n;
+  const uint8_t* q =
+      reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t{15});
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{63});
+  for (; q != stop; q += 64) {
+    const __m128i a = _mm_or_si128(LoadA128(q), LoadA128(q + 16));
+    const __m128i b = _mm_or_si128(LoadA128(q + 32), LoadA128(q + 48));
+    if (!zero16(_mm_or_si128(a, b))) return false;
+  }
+  for (; end - q >= 16; q += 16) {
+    if (!zero16(LoadA128(q))) return false;
+  }
+  return q == end || zero16(LoadU128(end - 16));
+}
+
+// ---------------------------------------------------------------- AVX2
+
+JQX_AVX2 inline __m256i LoadU256(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+JQX_AVX2 inline __m256i LoadA256(const uint8_t* p) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+JQX_AVX2 inline uint32_t Mask256(__m256i v) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
+template <bool kDiffer>
+JQX_AVX2 inline uint32_t Hits256(__m256i eq) {
+  const uint32_t m = Mask256(eq);
+  return kDiffer ? ~m : m;
+}
+
+// First hit in p[0, n), n >= 32.
+template <bool kDiffer>
+JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
+  const __m256i needle = _mm256_set1_epi8(static_cast<char>(v));
+  uint32_t m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadU256(p), needle));
+  if (m != 0) return Ctz32(m);
+  const uint8_t* const end = p + n;
+  const uint8_t* q =
+      reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{127});
+  for (; q != stop; q += 128) {
+    const __m256i a = _mm256_cmpeq_epi8(LoadA256(q), needle);
+    const __m256i b = _mm256_cmpeq_epi8(LoadA256(q + 32), needle);
+    const __m256i c = _mm256_cmpeq_epi8(LoadA256(q + 64), needle);
+    const __m256i d = _mm256_cmpeq_epi8(LoadA256(q + 96), needle);
+    const __m256i all = kDiffer ? _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d))
+                                : _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    if (Hits256<kDiffer>(all) != 0) {
+      const uint64_t lo = Hits256<kDiffer>(a) | (uint64_t{Hits256<kDiffer>(b)} << 32);
+      if (lo != 0) return static_cast<size_t>(q - p) + Ctz64(lo);
+      const uint64_t hi = Hits256<kDiffer>(c) | (uint64_t{Hits256<kDiffer>(d)} << 32);
+      return static_cast<size_t>(q - p) + 64 + Ctz64(hi);
+    }
+  }
+  for (; end - q >= 32; q += 32) {
+    m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadA256(q), needle));
+    if (m != 0) return static_cast<size_t>(q - p) + Ctz32(m);
+  }
+  if (q != end) {
+    m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadU256(end - 32), needle));
+    if (m != 0) return n - 32 + Ctz32(m);
+  }
+  return kNotFound;
+}
+
+template <bool kDiffer>
+JQX_AVX2 size_t FindAVX2(const uint8_t* p, size_t n, uint8_t v) {
+  if (n >= 32) return Scan32<kDiffer>(p, n, v);
+  if (n >= 16) return Scan16<kDiffer>(p, n, v);
+  if (kDiffer) return ScanShort(p, n, DifferWord{kOnes * v});
+  return ScanShort(p, n, EqualWord{kOnes * v});
+}
+
+JQX_AVX2 inline bool Zero32(__m256i v) {
+  return Mask256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) == 0xFFFFFFFFu;
+}
+
+JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
+  if (n < 32) return AllZeroSSE2(p, n);
+  if (!Zero32(LoadU256(p))) return false;
+  const uint8_t* const end = p + n;
+  const uint8_t* q =
+      reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{127});
+  for (; q != stop; q += 128) {
+    const __m256i a = _mm256_or_si256(LoadA256(q), LoadA256(q + 32));
+    const __m256i b = _mm256_or_si256(LoadA256(q + 64), LoadA256(q + 96));
+    if (!Zero32(_mm256_or_si256(a, b))) return false;
+  }
+  for (; end - q >= 32; q += 32) {
+    if (!Zero32(LoadA256(q))) return false;
+  }
+  return q == end || Zero32(LoadU256(end - 32));
+}
+
+// ---------------------------------------------------------------- byte sets
+//
+// Membership of byte b = 16·hi + lo by three shuffles: row tables indexed by
+// lo give one bit per hi, split in hi < 8 (lookups with b) and hi >= 8
+// (lookups with b ^ 0x80); a shuffle with index b zeroes the lane when b's top
+// bit is set, so exactly one of the two lookups answers.
+
+struct NibbleTables {
+  alignas(16) uint8_t low_rows[16];   // bit h: 16·h + lo is in the set, h < 8
+  alignas(16) uint8_t high_rows[16];  // bit h: 16·(h + 8) + lo is in the set
+};
+
+NibbleTables MakeNibbleTables(const ByteSet& set) {
+  NibbleTables t{};
+  for (unsigned h = 0; h < 16; ++h) {
+    uint32_t row = static_cast<uint32_t>(set.bits[h >> 2] >> ((h & 3) * 16)) & 0xFFFF;
+    uint8_t* rows = h < 8 ? t.low_rows : t.high_rows;
+    while (row != 0) {
+      const unsigned lo = static_cast<unsigned>(__builtin_ctz(row));
+      rows[lo] = static_cast<uint8_t>(rows[lo] | (1u << (h & 7)));
+      row &= row - 1;
+    }
+  }
+  return t;
+}
+
+const uint8_t kRowBit[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+
+struct SetVec128 {
+  __m128i low_rows, high_rows, row_bit;
+  JQX_SSSE3 __m128i operator()(__m128i v) const {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i rows = _mm_or_si128(_mm_shuffle_epi8(low_rows, v),
+                                      _mm_shuffle_epi8(high_rows, _mm_xor_si128(v, top)));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+    const __m128i bit = _mm_and_si128(rows, _mm_shuffle_epi8(row_bit, hi));
+    return _mm_xor_si128(_mm_cmpeq_epi8(bit, _mm_setzero_si128()), _mm_set1_epi8(-1));
+  }
+};
+
+struct SetVec256 {
+  __m256i low_rows, high_rows, row_bit;
+  JQX_AVX2 __m256i operator()(__m256i v) const {
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i rows = _mm256_or_si256(_mm256_shuffle_epi8(low_rows, v),
+                                         _mm256_shuffle_epi8(high_rows, _mm256_xor_si256(v, top)));
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+    const __m256i bit = _mm256_and_si256(rows, _mm256_shuffle_epi8(row_bit, hi));
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(bit, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+  }
+};
+
+// Same loop as Scan16, compiled for SSSE3 so the shuffles inline.
+JQX_SSSE3 size_t FindInSetSSSE3(const uint8_t* p, size_t n, const NibbleTables& t) {
+  const SetVec128 hit{_mm_load_si128(reinterpret_cast<const __m128i*>(t.low_rows)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(t.high_rows)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRowBit))};
+  uint32_t m = Mask128(hit(LoadU128(p)));
+  if (m != 0) return Ctz32(m);
+  size_t i = 16 - (reinterpret_cast<uintptr_t>(p) & 15);
+  for (; i + 32 <= n; i += 32) {
+    const uint32_t lo = Mask128(hit(LoadA128(p + i)));
+    const uint32_t hi = Mask128(hit(LoadA128(p + i + 16)));
+    if ((lo | hi) != 0) return i + Ctz32(lo | (hi << 16));
+  }
+  for (; i + 16 <= n; i += 16) {
+    m = Mask128(hit(LoadA128(p + i)));
+    if (m != 0) return i + Ctz32(m);
+  }
+  if (i < n) {
+    m = Mask128(hit(LoadU128(p + n - 16)));
+    if (m != 0) return n - 16 + Ctz32(m);
+  }
+  return kNotFound;
+}
+
+JQX_AVX2 size_t FindInSetAVX2(const uint8_t* p, size_t n, const NibbleTables& t) {
+  const SetVec256 hit{_mm256_broadcastsi128_si256(LoadA128(t.low_rows)),
+                      _mm256_broadcastsi128_si256(LoadA128(t.high_rows)),
+                      _mm256_broadcastsi128_si256(LoadU128(kRowBit))};
+  uint32_t m = Mask256(hit(LoadU256(p)));
+  if (m != 0) return Ctz32(m);
+  size_t i = 32 - (reinterpret_cast<uintptr_t>(p) & 31);
+  for (; i + 64 <= n; i += 64) {
+    const uint64_t lo = Mask256(hit(LoadA256(p + i)));
+    const uint64_t hi = Mask256(hit(LoadA256(p + i + 32)));
+    if ((lo | hi) != 0) return i + Ctz64(lo | (hi << 32));
+  }
+  for (; i + 32 <= n; i += 32) {
+    m = Mask256(hit(LoadA256(p + i)));
+    if (m != 0) return i + Ctz32(m);
+  }
+  if (i < n) {
+    m = Mask256(hit(LoadU256(p + n - 32)));
+    if (m != 0) return n - 32 + Ctz32(m);
+  }
+  return kNotFound;
+}
+
+#endif  // __x86_64__
+
+size_t FindInSetScalar(const uint8_t* p, size_t n, const ByteSet& set) {
+  for (size_t i = 0; i < n; ++i) {
+    if (set.Has(p[i])) return i;
+  }
+  return kNotFound;
+}
+
+// A set of one value is a plain byte search.
+bool SingleValue(const ByteSet& set, uint8_t* value) {
+  int count = 0;
+  for (int w = 0; w < 4; ++w) {
+    count += __builtin_popcountll(set.bits[w]);
+    if (set.bits[w] != 0) *value = static_cast<uint8_t>(w * 64 + __builtin_ctzll(set.bits[w]));
+  }
+  return count == 1;
+}
+
+}  // namespace
+
+size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
+#if defined(__x86_64__)
+  const cpu::Level level = cpu::level();
+  if (level >= cpu::kAVX2) return FindAVX2<false>(p, n, v);
+  if (level >= cpu::kSSE2) {
+    return n < 16 ? ScanShort(p, n, EqualWord{kOnes * v}) : Scan16<false>(p, n, v);
+  }
+#endif
+  return ScanWords(p, n, EqualWord{kOnes * v});
+}
+
+size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v) {
+#if defined(__x86_64__)
+  const cpu::Level level = cpu::level();
+  if (level >= cpu::kAVX2) return FindAVX2<true>(p, n, v);
+  if (level >= cpu::kSSE2) {
+    return n < 16 ? ScanShort(p, n, DifferWord{kOnes * v}) : Scan16<true>(p, n, v);
+  }
+#endif
+  return ScanWords(p, n, DifferWord{kOnes * v});
+}
+
+bool AllZero(const uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+  const cpu::Level level = cpu::level();
+  if (level >= cpu::kAVX2) return AllZeroAVX2(p, n);
+  if (level >= cpu::kSSE2) return AllZeroSSE2(p, n);
+#endif
+  return ScanWords(p, n, DifferWord{0}) == kNotFound;
+}
+
+size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set) {
+  uint8_t only = 0;
+  if (SingleValue(set, &only)) return FindByte(p, n, only);
+#if defined(__x86_64__)
+  // Below a few vectors the tables cost more than they save.
+  const cpu::Level level = cpu::level();
+  if (level >= cpu::kAVX2 && n >= 64) return FindInSetAVX2(p, n, MakeNibbleTables(set));
+  if (level >= cpu::kSSSE3 && n >= 32) return FindInSetSSSE3(p, n, MakeNibbleTables(set));
+#endif
+  return FindInSetScalar(p, n, set);
+}
+
+}  // namespace jqx::bytes_internal

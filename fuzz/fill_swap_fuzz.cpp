@@ -1,0 +1,125 @@
+// Differential fuzzer for fill, invert and byte swapping. For every input:
+//  - the invert and reversal kernels at every processor level equal the
+//    byte-by-byte rules, and change nothing outside the range;
+//  - each method called through the host on a guarded block leaves exactly
+//    the bytes the rule gives (clipped to the block's end, nothing before its
+//    start), raises nothing and keeps its references balanced.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extensions/bytes/fill_swap_internal.h"
+#include "host/host.h"
+#include "plugin/cpu.h"
+#include "reference/fill_swap_reference.h"
+
+namespace {
+
+using Range = void(REALmemoryBlock, int64_t, int64_t);
+using Fill = void(REALmemoryBlock, int64_t, int64_t, int64_t);
+
+struct Fixture {
+  std::unique_ptr<host::Instance> h;
+  host::Fn<Fill> fill;
+  host::Fn<Range> invert, reverse, swap16, swap32;
+  Fixture() {
+    host::set_failure_reporter([](const std::string& m) {
+      std::fprintf(stderr, "host: %s\n", m.c_str());
+      std::abort();
+    });
+    h = host::Instance::load({.version = 2019.1, .capture_log = false});
+    fill = h->method<Fill>("MemoryBlock",
+                           "FillBytesJQX(offset as integer, count as integer, value as integer)");
+    invert = h->method<Range>("MemoryBlock", "InvertBytesJQX(offset as integer, count as integer)");
+    reverse =
+        h->method<Range>("MemoryBlock", "SwapBytesJQX(offset as Integer, numBytes as Integer)");
+    swap16 =
+        h->method<Range>("MemoryBlock", "SwapBytes16JQX(offset as Integer, numBytes as Integer)");
+    swap32 =
+        h->method<Range>("MemoryBlock", "SwapBytes32JQX(offset as Integer, numBytes as Integer)");
+  }
+};
+
+int64_t Take64(const uint8_t*& p, size_t& left) {
+  int64_t v = 0;
+  const size_t k = left < 8 ? left : 8;
+  std::memcpy(&v, p, k);
+  p += k;
+  left -= k;
+  return v;
+}
+
+// Mostly small values near the block's ends, sometimes anything.
+int64_t Around(int64_t raw, int64_t size) {
+  if ((raw & 3) == 0) return raw >> 2;
+  return (raw >> 2) % (size + 9) - 4;
+}
+
+void CheckKernels(const uint8_t* data, size_t size) {
+  constexpr size_t kMargin = 16;
+  for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
+    jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
+    for (int k = 0; k < 2; ++k) {
+      std::vector<uint8_t> got(kMargin + size + kMargin, 0xA5);
+      std::memcpy(got.data() + kMargin, data, size);
+      std::vector<uint8_t> want = got;
+      if (k == 0) {
+        jqx::fill_swap_internal::InvertRange(got.data() + kMargin, size);
+        jqx_ref::InvertBytes(want.data() + kMargin, size);
+      } else {
+        jqx::fill_swap_internal::ReverseRange(got.data() + kMargin, size);
+        jqx_ref::ReverseBytes(want.data() + kMargin, size);
+      }
+      if (got != want) std::abort();
+    }
+  }
+  jqx::cpu::set_cap(jqx::cpu::kAVX2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fixture fx;
+  if (size < 2) return 0;
+  const auto method = static_cast<jqx_ref::Method>(data[0] % 5);
+  const bool before = (data[0] / 5) & 1;
+  const int64_t value = static_cast<int8_t>(data[1]) * 3;
+  const uint8_t* p = data + 2;
+  size_t left = size - 2;
+  const int64_t raw_offset = Take64(p, left);
+  const int64_t raw_count = Take64(p, left);
+  CheckKernels(p, left);
+  if (left == 0) return 0;  // a block of size 0 is one of unknown size
+
+  const int64_t bsize = static_cast<int64_t>(left);
+  const int64_t offset = Around(raw_offset, bsize);
+  const int64_t count = Around(raw_count, bsize);
+  std::vector<uint8_t> start(p, p + left);
+  REALmemoryBlock mb =
+      fx.h->guarded_block(start, before ? host::Guard::Before : host::Guard::After);
+  switch (method) {
+    case jqx_ref::Method::kFill:
+      fx.fill(mb, offset, count, value);
+      break;
+    case jqx_ref::Method::kInvert:
+      fx.invert(mb, offset, count);
+      break;
+    case jqx_ref::Method::kReverse:
+      fx.reverse(mb, offset, count);
+      break;
+    case jqx_ref::Method::kSwap16:
+      fx.swap16(mb, offset, count);
+      break;
+    case jqx_ref::Method::kSwap32:
+      fx.swap32(mb, offset, count);
+      break;
+  }
+  std::vector<uint8_t> want = start;
+  jqx_ref::MethodOnBlock(want, true, method, offset, count, value);
+  if (fx.h->bytes(mb) != want || fx.h->take_exception() || !fx.h->balanced()) std::abort();
+  fx.h->release(mb);
+  return 0;
+}

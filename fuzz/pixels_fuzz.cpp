@@ -1,0 +1,137 @@
+// Differential fuzzer for the pixel and signal kernels. Invariants, at every
+// processor level:
+// - ReplaceKey with the bounds of KeyBounds, and FourthFromSum, leave exactly
+//   the bytes of the per-pixel rules, and nothing outside their run changes;
+// - PixelCount never counts a pixel reaching past a block of known size;
+// - SweepTable gives the entry-by-entry rule's bits;
+// - both conversions give the ascending loop's bits, also in place and when
+//   the arrays overlap.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "extensions/numeric/pixels_internal.h"
+#include "extensions/numeric/sweep_polar_internal.h"
+#include "plugin/cpu.h"
+#include "reference/pixels_reference.h"
+
+namespace {
+
+struct Input {
+  const uint8_t* p;
+  size_t n;
+  template <class T>
+  T take() {
+    T v{};
+    const size_t k = n < sizeof v ? n : sizeof v;
+    std::memcpy(&v, p, k);
+    p += k;
+    n -= k;
+    return v;
+  }
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void FuzzPixels(Input& in, bool sums) {
+  const size_t align = in.take<uint8_t>() % 64;
+  int64_t byte_max = 0, key[4] = {}, dest[4] = {};
+  uint8_t flags = 0;
+  double tolerance = 0;
+  if (sums) {
+    byte_max = in.take<int16_t>();
+    flags = in.take<uint8_t>();
+  } else {
+    for (auto& k : key) k = in.take<int16_t>();
+    for (auto& d : dest) d = in.take<int16_t>();
+    tolerance = in.take<double>();
+  }
+  std::vector<uint8_t> got(64 + align + in.n + 64, 0xC3);
+  std::memcpy(got.data() + 64 + align, in.p, in.n);
+  const size_t pixels = in.n / 4;
+  std::vector<uint8_t> want = got;
+  uint8_t* g = got.data() + 64 + align;
+  uint8_t* w = want.data() + 64 + align;
+  if (sums) {
+    jqx::pixels_internal::FourthFromSum(g, pixels, flags & 1, byte_max, flags & 2);
+    jqx_ref::FourthFromSum(w, pixels, flags & 1, byte_max, flags & 2);
+  } else {
+    uint8_t lo[4], hi[4];
+    const uint8_t db[4] = {static_cast<uint8_t>(dest[0]), static_cast<uint8_t>(dest[1]),
+                           static_cast<uint8_t>(dest[2]), static_cast<uint8_t>(dest[3])};
+    if (jqx::pixels_internal::KeyBounds(key, tolerance, lo, hi))
+      jqx::pixels_internal::ReplaceKey(g, pixels, lo, hi, db);
+    jqx_ref::ReplaceKey(w, pixels, key, dest, tolerance);
+  }
+  Check(got == want);
+}
+
+void FuzzPixelCount(Input& in) {
+  const int64_t size = in.take<int64_t>();
+  const int64_t offset = in.take<int64_t>() & INT64_MAX;
+  const int64_t length = in.take<int64_t>();
+  if (size < 0) return;
+  const size_t n = jqx::pixels_internal::PixelCount(size, offset, length);
+  if (size > 0 && n > 0)
+    Check(offset <= size - 4 && static_cast<int64_t>(n) <= (size - offset) / 4);
+}
+
+void FuzzSweep(Input& in) {
+  const int64_t lw1 = in.take<int32_t>();
+  const int64_t lw2 = in.take<int32_t>();
+  const double per_unit = in.take<double>();
+  const size_t n = in.take<uint8_t>() % 96;
+  const size_t align = in.take<uint8_t>() % 16;
+  std::vector<uint8_t> got(align + 8 * n + 16, 0x3C), want = got;
+  jqx::sweep_polar_internal::SweepTable(got.data() + align, n, lw1, lw2, per_unit);
+  jqx_ref::SweepTable(want.data() + align, n, lw1, lw2, per_unit);
+  Check(got == want);
+}
+
+void FuzzConversion(Input& in, bool to_cartesian) {
+  const int shift = static_cast<int>(in.take<uint8_t>() % 97) - 48;  // receiver against source
+  std::vector<uint8_t> got(48 + in.n + 48 + 8, 0);
+  std::memcpy(got.data() + 48, in.p, in.n);
+  const size_t n = in.n / 8;
+  std::vector<uint8_t> want = got;
+  auto kernel = to_cartesian ? jqx::sweep_polar_internal::PolarToCartesian
+                             : jqx::sweep_polar_internal::CartesianToPolar;
+  auto reference = to_cartesian ? jqx_ref::PolarToCartesian : jqx_ref::CartesianToPolar;
+  kernel(got.data() + 48 + shift, got.data() + 48, n);
+  reference(want.data() + 48 + shift, want.data() + 48, n);
+  Check(got == want);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in{data, size};
+  const uint8_t head = in.take<uint8_t>();
+  jqx::cpu::set_cap(static_cast<jqx::cpu::Level>((head >> 4) % 5));
+  switch (head % 6) {
+    case 0:
+      FuzzPixels(in, false);
+      break;
+    case 1:
+      FuzzPixels(in, true);
+      break;
+    case 2:
+      FuzzPixelCount(in);
+      break;
+    case 3:
+      FuzzSweep(in);
+      break;
+    case 4:
+      FuzzConversion(in, true);
+      break;
+    default:
+      FuzzConversion(in, false);
+      break;
+  }
+  jqx::cpu::set_cap(jqx::cpu::kAVX2);
+  return 0;
+}

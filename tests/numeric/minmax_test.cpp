@@ -1,0 +1,290 @@
+// Element-wise minimum and maximum: the kernel in all eight width and
+// signedness combinations against the element rule at every processor level,
+// length and alignment, and with the destination overlapping a source; then
+// the two registered methods through the host.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extensions/numeric/minmax_internal.h"
+#include "plugin/cpu.h"
+#include "reference/numeric_reference.h"
+#include "support/bytes.h"
+#include "support/host_test.h"
+
+namespace {
+
+using jqx::cpu::Level;
+
+std::vector<Level> Levels() {
+  std::vector<Level> out;
+  for (Level l : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41,
+                  jqx::cpu::kAVX2}) {
+    if (l <= jqx::cpu::detected()) out.push_back(l);
+  }
+  return out;
+}
+
+struct CapLevel {
+  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
+  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
+};
+
+struct Kind {
+  unsigned width;
+  bool is_signed;
+};
+constexpr Kind kKinds[] = {{1, false}, {1, true}, {2, false}, {2, true},
+                           {4, false}, {4, true}, {8, false}, {8, true}};
+
+std::string Name(Kind k, bool is_max) {
+  return std::string(is_max ? "max " : "min ") + (k.is_signed ? "signed " : "unsigned ") +
+         std::to_string(8 * k.width) + "-bit";
+}
+
+// Random elements at a and b where a quarter of the pairs are equal and a
+// quarter share their upper half, so every compare sees its tie cases.
+void FillPairs(uint8_t* a, uint8_t* b, size_t count, unsigned width, std::mt19937& rng) {
+  for (size_t k = 0; k < count; ++k) {
+    uint8_t* x = a + k * width;
+    uint8_t* y = b + k * width;
+    for (unsigned j = 0; j < width; ++j) {
+      x[j] = static_cast<uint8_t>(rng());
+      y[j] = static_cast<uint8_t>(rng());
+    }
+    switch (rng() % 4) {
+      case 0:
+        for (unsigned j = 0; j < width; ++j) y[j] = x[j];
+        break;
+      case 1:
+        for (unsigned j = width / 2; j < width; ++j) y[j] = x[j];
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- kernel
+
+TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
+  constexpr size_t kMargin = 32;
+  std::mt19937 rng(8);
+  for (Level level : Levels()) {
+    CapLevel cap(level);
+    for (Kind k : kKinds) {
+      for (bool is_max : {false, true}) {
+        // Two unrolled AVX2 steps and a tail, and never fewer than 80.
+        const size_t max_count = std::max<size_t>(80, 2 * 64 / k.width + 17);
+        for (size_t align = 0; align < 16; ++align) {
+          for (size_t n = 0; n <= max_count; ++n) {
+            const size_t bytes = n * k.width;
+            const size_t a = kMargin + (align + 3) % 16;
+            const size_t b = a + bytes + kMargin + (align + 7) % 16;
+            const size_t d = b + bytes + kMargin + align;
+            Bytes want(d + bytes + kMargin);
+            for (auto& x : want) x = static_cast<uint8_t>(rng());
+            FillPairs(&want[a], &want[b], n, k.width, rng);
+            Bytes got = want;
+            jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
+                                         is_max);
+            jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
+            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max)
+                                       << " align " << align << " count " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
+  // The destination at every distance from a source that overlaps it, and a
+  // little beyond, for counts inside one vector, one AVX2 step and longer.
+  std::mt19937 rng(21);
+  for (Level level : Levels()) {
+    CapLevel cap(level);
+    for (Kind k : kKinds) {
+      for (bool is_max : {false, true}) {
+        for (size_t n : {size_t{1}, size_t{3}, 32 / k.width, 2 * 32 / k.width + 5}) {
+          const int bytes = static_cast<int>(n * k.width);
+          for (int shift = -bytes - 4; shift <= bytes + 4; ++shift) {
+            const size_t a = 128, b = 128 + 256;
+            // Odd shifts move against the first source, even ones the second.
+            const size_t d = static_cast<size_t>(static_cast<int>(shift % 2 ? a : b) + shift);
+            Bytes want(768);
+            for (auto& x : want) x = static_cast<uint8_t>(rng());
+            FillPairs(&want[a], &want[b], n, k.width, rng);
+            Bytes got = want;
+            jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
+                                         is_max);
+            jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
+            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max) << " count "
+                                       << n << " destination shifted " << shift;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(MinMaxKernel, OtherWidthsDoNothing) {
+  Bytes a(16, 1), b(16, 2), d(16, 9);
+  for (unsigned w : {0u, 3u, 5u, 16u}) {
+    jqx::minmax_internal::MinMax(d.data(), a.data(), b.data(), 2, w, false, true);
+  }
+  EXPECT_BYTES_EQ(d, Bytes(16, 9));
+}
+
+// ---------------------------------------------------------------- methods
+
+using MinMaxFn = bool(REALmemoryBlock, void*, void*, int64_t, bool, int64_t, int64_t);
+constexpr const char* kMin =
+    "MinJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
+    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
+constexpr const char* kMax =
+    "MaxJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
+    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
+
+class MinMaxTest : public HostTest {
+ protected:
+  host::Fn<MinMaxFn> fn(bool is_max) { return h().method<MinMaxFn>("MemoryBlock", is_max ? kMax : kMin); }
+  // A source as exact-size guarded storage, so reading past it faults.
+  void* Source(const Bytes& bytes) { return h().data(h().guarded_block(bytes)); }
+};
+
+TEST_F(MinMaxTest, SignednessDecidesAt0x80And0x7F) {
+  struct Case {
+    bool is_max, is_signed;
+    uint8_t want;
+  };
+  const Case cases[] = {{false, false, 0x7F}, {true, false, 0x80},
+                        {false, true, 0x80},  {true, true, 0x7F}};
+  void* first = Source({0x80, 0x05});
+  void* second = Source({0x7F, 0x05});
+  for (const auto& c : cases) {
+    auto mb = h().guarded_block(2, 0xEE);
+    EXPECT_TRUE(fn(c.is_max)(mb, first, second, 8, c.is_signed, 0, 0));
+    EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{c.want, 0x05}))
+        << (c.is_max ? "max" : "min") << (c.is_signed ? " signed" : " unsigned");
+  }
+}
+
+TEST_F(MinMaxTest, WideElementsCompareOverTheirFullRange) {
+  const Bytes all_ones(8, 0xFF);  // 2^64 - 1, or -1
+  const Bytes one = {1, 0, 0, 0, 0, 0, 0, 0};
+  void* first = Source(all_ones);
+  void* second = Source(one);
+  auto mb = h().guarded_block(8);
+  EXPECT_TRUE(fn(true)(mb, first, second, 64, false, 0, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), all_ones);
+  EXPECT_TRUE(fn(true)(mb, first, second, 64, true, 0, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), one);
+  EXPECT_TRUE(fn(false)(mb, first, second, 64, false, 0, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), one);
+  EXPECT_TRUE(fn(false)(mb, first, second, 32, true, 0, 0));  // -1 and 1, then -1 and 0
+  EXPECT_BYTES_EQ(h().bytes(mb), all_ones);
+}
+
+TEST_F(MinMaxTest, PartialElementsStayUntouched) {
+  void* first = Source({1, 0, 9, 0, 5});
+  void* second = Source({2, 0, 3, 0, 6});
+  auto mb = h().guarded_block(6, 0xEE);
+  EXPECT_TRUE(fn(true)(mb, first, second, 16, false, 0, 5));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{2, 0, 9, 0, 0xEE, 0xEE}));
+  // To the end of the block from an odd offset: two elements of 16 bits.
+  EXPECT_TRUE(fn(false)(mb, first, second, 16, false, 1, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{2, 1, 0, 3, 0, 0xEE}));
+}
+
+TEST_F(MinMaxTest, UnsupportedBitSizesReturnFalse) {
+  void* first = Source(Bytes(8, 1));
+  void* second = Source(Bytes(8, 2));
+  auto mb = h().guarded_block(8, 0xEE);
+  for (int64_t bits : {int64_t{24}, int64_t{12}, int64_t{0}, int64_t{-8}, int64_t{7},
+                       int64_t{40}, int64_t{128}}) {
+    for (bool is_max : {false, true}) {
+      EXPECT_FALSE(fn(is_max)(mb, first, second, bits, false, 0, 0)) << bits;
+    }
+  }
+  EXPECT_BYTES_EQ(h().bytes(mb), Bytes(8, 0xEE));
+}
+
+TEST_F(MinMaxTest, NothingToDoIsSuccess) {
+  void* first = Source(Bytes(8, 1));
+  void* second = Source(Bytes(8, 2));
+  auto mb = h().guarded_block(8, 0xEE);
+  EXPECT_TRUE(fn(true)(mb, first, second, 8, false, 8, 0));   // offset at the end
+  EXPECT_TRUE(fn(true)(mb, first, second, 8, false, 20, 0));  // beyond it
+  EXPECT_TRUE(fn(true)(mb, first, second, 64, false, 4, 0));  // less than one element
+  EXPECT_TRUE(fn(true)(mb, first, second, 32, false, 0, 3));
+  EXPECT_BYTES_EQ(h().bytes(mb), Bytes(8, 0xEE));
+  Bytes foreign(8, 0xEE);
+  EXPECT_TRUE(fn(true)(h().foreign_block(foreign.data()), first, second, 8, false, 0, 0));
+  EXPECT_BYTES_EQ(foreign, Bytes(8, 0xEE));
+  EXPECT_TRUE(fn(true)(h().dataless_block(8), first, second, 8, false, 0, 8));
+}
+
+TEST_F(MinMaxTest, RangesPastAKnownEndAreClippedAndForeignOnesTrusted) {
+  void* first = Source({1, 2, 3, 4, 5, 6, 7, 8});
+  void* second = Source({8, 7, 6, 5, 4, 3, 2, 1});
+  auto mb = h().guarded_block(6, 0xEE);
+  EXPECT_TRUE(fn(true)(mb, first, second, 8, false, 2, 100));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{0xEE, 0xEE, 8, 7, 6, 5}));
+  EXPECT_TRUE(fn(false)(mb, first, second, 16, false, 1, std::numeric_limits<int64_t>::max()));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{0xEE, 1, 2, 3, 4, 5}));
+  Bytes foreign(8, 0xEE);
+  EXPECT_TRUE(fn(true)(h().foreign_block(foreign.data()), first, second, 8, false, 1, 3));
+  EXPECT_BYTES_EQ(foreign, (Bytes{0xEE, 8, 7, 6, 0xEE, 0xEE, 0xEE, 0xEE}));
+}
+
+TEST_F(MinMaxTest, TheReceiverMayBeASource) {
+  const Bytes in = {10, 200, 30, 40};
+  auto mb = h().guarded_block(in);
+  void* second = Source({20, 100, 30, 50});
+  EXPECT_TRUE(fn(false)(mb, h().data(mb), second, 8, false, 0, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{10, 100, 30, 40}));
+  EXPECT_TRUE(fn(true)(mb, second, h().data(mb), 16, false, 0, 0));
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{20, 100, 30, 50}));
+}
+
+TEST_F(MinMaxTest, LongBlocksMatchTheRuleInEveryCombination) {
+  std::mt19937 rng(2);
+  for (Kind k : kKinds) {
+    for (bool is_max : {false, true}) {
+      SCOPED_TRACE(Name(k, is_max));
+      Bytes buf(3 * 4096 + 8);
+      for (auto& x : buf) x = static_cast<uint8_t>(rng());
+      FillPairs(&buf[0], &buf[4096], 4096 / k.width, k.width, rng);
+      auto mb = h().guarded_block(Bytes(buf.begin() + 2 * 4096, buf.end()));
+      void* first = Source(Bytes(buf.begin(), buf.begin() + 4096));
+      void* second = Source(Bytes(buf.begin() + 4096, buf.begin() + 2 * 4096));
+      EXPECT_TRUE(fn(is_max)(mb, first, second, 8 * k.width, k.is_signed, 3, 4096));
+      jqx_ref::MinMax(buf, 2 * 4096 + 3, 0, 4096, 4096 / k.width, k.width, k.is_signed, is_max);
+      EXPECT_BYTES_EQ(h().bytes(mb), Bytes(buf.begin() + 2 * 4096, buf.end()));
+    }
+  }
+}
+
+TEST_F(MinMaxTest, FailuresRaiseAndReturnFalse) {
+  void* p = Source(Bytes(8, 1));
+  auto mb = h().guarded_block(8, 0xEE);
+  for (bool is_max : {false, true}) {
+    auto f = fn(is_max);
+    EXPECT_FALSE(f(nullptr, nullptr, p, 12, false, -1, 0));
+    EXPECT_TRUE(TookException("NilObjectException", "memoryblock is nil"));
+    EXPECT_FALSE(f(mb, nullptr, p, 12, false, -1, 0));
+    EXPECT_TRUE(TookException("NilObjectException", "ptr is nil"));
+    EXPECT_FALSE(f(mb, p, nullptr, 8, false, 0, 0));
+    EXPECT_TRUE(TookException("NilObjectException", "ptr is nil"));
+    EXPECT_FALSE(f(mb, p, p, 12, false, -1, 0));
+    EXPECT_TRUE(TookException("UnsupportedOperationException", "offset < 0"));
+  }
+  EXPECT_BYTES_EQ(h().bytes(mb), Bytes(8, 0xEE));
+}
+
+}  // namespace
