@@ -2,6 +2,7 @@
 // memmove and memmem. Every search scans the whole range (nothing to find).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ size_t FindAnyLoop(const uint8_t* p, size_t n, const uint8_t* values, size_t cou
 }  // namespace jqxanchor
 
 namespace {
+
+// The blocks of one size, shared by a method and its anchor so that both
+// see the same addresses (a copy's speed depends on the distance between
+// source and destination).
+struct Blocks {
+  REALmemoryBlock zeros, threes, a, b, dst, twice;
+};
+
+const Blocks& BlocksOf(int64_t n) {
+  static std::map<int64_t, Blocks> cache;
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  host::Instance& h = jqxbench::Host();
+  const auto size = static_cast<size_t>(n);
+  const auto bytes = jqxbench::RandomBytes(size);
+  Blocks k{h.block(size),  h.block(size, 3), h.block(bytes),
+           h.block(bytes), h.block(size),    h.block(jqxbench::RandomBytes(2 * size))};
+  return cache.emplace(n, k).first->second;
+}
 
 using Range3 = int64_t (*)(REALmemoryBlock, int64_t, int64_t, int64_t);
 
@@ -33,20 +53,17 @@ void ScanPlugin(benchmark::State& state, const char* declaration, int64_t value)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = BlocksOf(n).zeros;
   for (auto _ : state) benchmark::DoNotOptimize(fn(mb, 0, n, value));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void MemchrAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
-  const uint8_t* p = h.data(mb);
+  const uint8_t* p = h.data(BlocksOf(n).zeros);
   for (auto _ : state) benchmark::DoNotOptimize(jqxanchor::Memchr(p, static_cast<size_t>(n), 1));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void FindBytePlugin(benchmark::State& state) { ScanPlugin(state, kFindByte, 1); }
@@ -60,10 +77,9 @@ void BytesZeroPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = BlocksOf(n).zeros;
   for (auto _ : state) benchmark::DoNotOptimize(fn(mb, 0, n));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 BENCHMARK(FindBytePlugin)->Name("FindByteJQX/plugin")->Apply(jqxbench::Sizes);
@@ -84,24 +100,21 @@ void FindValuesPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n), 3);
+  REALmemoryBlock mb = BlocksOf(n).threes;
   REALarray values = h.uint8_array(kValues);
   for (auto _ : state) benchmark::DoNotOptimize(fn(mb, values, 0));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void FindValuesAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n), 3);
-  const uint8_t* p = h.data(mb);
+  const uint8_t* p = h.data(BlocksOf(n).threes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         jqxanchor::FindAnyLoop(p, static_cast<size_t>(n), kValues, std::size(kValues)));
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 BENCHMARK(FindValuesPlugin)->Name("FindByteJQX.values/plugin")->Apply(jqxbench::Sizes);
@@ -118,27 +131,18 @@ void BytesEqualPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  const auto bytes = jqxbench::RandomBytes(static_cast<size_t>(n));
-  REALmemoryBlock a = h.block(bytes);
-  REALmemoryBlock b = h.block(bytes);
-  for (auto _ : state) benchmark::DoNotOptimize(fn(a, 0, n, b, 0));
+  const Blocks& k = BlocksOf(n);
+  for (auto _ : state) benchmark::DoNotOptimize(fn(k.a, 0, n, k.b, 0));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(a);
-  h.release(b);
 }
 
 void MemcmpAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  const auto bytes = jqxbench::RandomBytes(static_cast<size_t>(n));
-  REALmemoryBlock a = h.block(bytes);
-  REALmemoryBlock b = h.block(bytes);
-  const uint8_t* pa = h.data(a);
-  const uint8_t* pb = h.data(b);
+  const uint8_t* pa = h.data(BlocksOf(n).a);
+  const uint8_t* pb = h.data(BlocksOf(n).b);
   for (auto _ : state) benchmark::DoNotOptimize(jqxanchor::Memcmp(pa, pb, static_cast<size_t>(n)));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(a);
-  h.release(b);
 }
 
 BENCHMARK(BytesEqualPlugin)->Name("BytesEqualJQX/plugin")->Apply(jqxbench::Sizes);
@@ -155,15 +159,12 @@ void CopyBlocksPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock src = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock dst = h.block(static_cast<size_t>(n));
+  const Blocks& k = BlocksOf(n);
   for (auto _ : state) {
-    fn(src, 0, n, dst, 0);
+    fn(k.a, 0, n, k.dst, 0);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(src);
-  h.release(dst);
 }
 
 // Within one block of 2n bytes: the first half onto the second.
@@ -175,13 +176,23 @@ void CopyWithinPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(2 * n)));
+  REALmemoryBlock mb = BlocksOf(n).twice;
   for (auto _ : state) {
     fn(mb, 0, n, n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
+}
+
+void CopyWithinAnchor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const int64_t n = state.range(0);
+  uint8_t* p = h.data(BlocksOf(n).twice);
+  for (auto _ : state) {
+    jqxanchor::Memmove(p + n, p, static_cast<size_t>(n));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n);
 }
 
 void ToPtrPlugin(benchmark::State& state) {
@@ -193,16 +204,13 @@ void ToPtrPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock src = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock dst = h.block(static_cast<size_t>(n));
-  void* dest = h.data(dst);
+  const Blocks& k = BlocksOf(n);
+  void* dest = h.data(k.dst);
   for (auto _ : state) {
-    fn(src, 0, n, dest);
+    fn(k.a, 0, n, dest);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(src);
-  h.release(dst);
 }
 
 void FromPtrPlugin(benchmark::State& state) {
@@ -214,38 +222,31 @@ void FromPtrPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock src = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock dst = h.block(static_cast<size_t>(n));
-  void* from = h.data(src);
+  const Blocks& k = BlocksOf(n);
+  void* from = h.data(k.a);
   for (auto _ : state) {
-    fn(dst, from, n, 0);
+    fn(k.dst, from, n, 0);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(src);
-  h.release(dst);
 }
 
 void MemmoveAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock src = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock dst = h.block(static_cast<size_t>(n));
-  const uint8_t* from = h.data(src);
-  uint8_t* to = h.data(dst);
+  const uint8_t* from = h.data(BlocksOf(n).a);
+  uint8_t* to = h.data(BlocksOf(n).dst);
   for (auto _ : state) {
     jqxanchor::Memmove(to, from, static_cast<size_t>(n));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(src);
-  h.release(dst);
 }
 
 BENCHMARK(CopyBlocksPlugin)->Name("CopyBytesJQX/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(MemmoveAnchor)->Name("CopyBytesJQX/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(CopyWithinPlugin)->Name("CopyBytesJQX.within/plugin")->Apply(jqxbench::Sizes);
-BENCHMARK(MemmoveAnchor)->Name("CopyBytesJQX.within/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(CopyWithinAnchor)->Name("CopyBytesJQX.within/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(ToPtrPlugin)->Name("CopyBytesToMacPtrJQX/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(MemmoveAnchor)->Name("CopyBytesToMacPtrJQX/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(FromPtrPlugin)->Name("CopyBytesFromMacPtrJQX/plugin")->Apply(jqxbench::Sizes);

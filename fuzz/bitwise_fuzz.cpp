@@ -55,7 +55,9 @@ host::Instance& Host() {
 }
 
 jqx_ref::BitOp RefOp(unsigned member) {
-  return member == 0 ? jqx_ref::BitOp::kAnd : member == 1 ? jqx_ref::BitOp::kOr : jqx_ref::BitOp::kXor;
+  return member == 0   ? jqx_ref::BitOp::kAnd
+         : member == 1 ? jqx_ref::BitOp::kOr
+                       : jqx_ref::BitOp::kXor;
 }
 
 void Kernels(Input& in) {
@@ -112,17 +114,38 @@ void Methods(Input& in) {
 
   REALmemoryBlock r = nullptr;
   switch (member) {
-    case 0: r = h.method<Pair>("MemoryBlock", "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t, d); break;
-    case 1: r = h.method<Pair>("MemoryBlock", "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t, d); break;
-    case 2: r = h.method<Pair>("MemoryBlock", "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t, d); break;
+    case 0:
+      r = h.method<Pair>(
+          "MemoryBlock",
+          "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t,
+                                                                                            d);
+      break;
+    case 1:
+      r = h.method<Pair>(
+          "MemoryBlock",
+          "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t, d);
+      break;
+    case 2:
+      r = h.method<Pair>(
+          "MemoryBlock",
+          "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t,
+                                                                                            d);
+      break;
     case 3:
       r = h.method<REALmemoryBlock(REALmemoryBlock, int64_t, REALmemoryBlock)>(
-          "MemoryBlock", "ExtractBitsJQX(Mask as integer, Dest as memoryblock=nil) as memoryblock")(s, mask, d);
+          "MemoryBlock", "ExtractBitsJQX(Mask as integer, Dest as memoryblock=nil) as memoryblock")(
+          s, mask, d);
       break;
-    case 4: r = h.method<Pair>("MemoryBlock", "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock")(s, t, d); break;
+    case 4:
+      r = h.method<Pair>(
+          "MemoryBlock",
+          "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock")(s, t, d);
+      break;
     default:
       r = h.method<REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, int64_t, REALmemoryBlock)>(
-          "MemoryBlock", "AndBitsJQX(Second as memoryblock, Mask as integer, Dest as memoryblock=nil) as memoryblock")(s, t, mask, d);
+          "MemoryBlock",
+          "AndBitsJQX(Second as memoryblock, Mask as integer, Dest as memoryblock=nil) as "
+          "memoryblock")(s, t, mask, d);
       break;
   }
   Check(!h.take_exception().has_value(), "raised on valid blocks");
@@ -140,9 +163,11 @@ void Methods(Input& in) {
     if (member < 3) {
       jqx_ref::CombineWords(RefOp(member), es.data(), et.data(), 0, ed->data(), n);
     } else if (member == 3) {
-      jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, es.data(), nullptr, static_cast<uint8_t>(mask), ed->data(), n);
+      jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, es.data(), nullptr, static_cast<uint8_t>(mask),
+                            ed->data(), n);
     } else {
-      jqx_ref::AndBitsWords(es.data(), et.data(), ed->data(), n, member == 4 ? 0xFF : static_cast<uint8_t>(mask));
+      jqx_ref::AndBitsWords(es.data(), et.data(), ed->data(), n,
+                            member == 4 ? 0xFF : static_cast<uint8_t>(mask));
     }
     Check(r != nullptr && (d == nullptr || r == d), "wrong result block");
     if (destKind == 0) Check(h.bytes(r) == fresh, "new destination differs");

@@ -45,12 +45,18 @@ struct Input {
     const int64_t delta = static_cast<int8_t>(byte()) % 9;
     const int64_t mag = delta < 0 ? -delta : delta;
     switch (k % 6) {
-      case 0: return mag;
-      case 1: return size + delta;
-      case 2: return size / 2 + delta;
-      case 3: return kMax - mag;
-      case 4: return kMin + mag;
-      default: return -1 - mag;
+      case 0:
+        return mag;
+      case 1:
+        return size + delta;
+      case 2:
+        return size / 2 + delta;
+      case 3:
+        return kMax - mag;
+      case 4:
+        return kMin + mag;
+      default:
+        return -1 - mag;
     }
   }
 };
@@ -150,12 +156,14 @@ void Methods(Input& in) {
     h.method<Range>("MemoryBlock", kDecl[which])(d, off, len);
     result = !h.exception_pending();
     if (result) {
-      if (which == 0 && len > 0) jqx_ref::MirrorBitsInBytes(ed.data() + off, static_cast<size_t>(len));
+      if (which == 0 && len > 0)
+        jqx_ref::MirrorBitsInBytes(ed.data() + off, static_cast<size_t>(len));
       if (which == 1 && len != 0) {
         const int64_t l = len < 0 ? dn - off : len;
         jqx_ref::MirrorBytes(ed.data() + off, static_cast<size_t>(l));
       }
-      if (which == 2 && len > 1) jqx_ref::MirrorBits(ed.data(), static_cast<uint64_t>(off), static_cast<uint64_t>(len));
+      if (which == 2 && len > 1)
+        jqx_ref::MirrorBits(ed.data(), static_cast<uint64_t>(off), static_cast<uint64_t>(len));
     }
   } else if (which < 5) {
     const int64_t du = which == 4 ? 8 * dn : dn, su = which == 4 ? 8 * sn : sn;
@@ -176,8 +184,8 @@ void Methods(Input& in) {
       result = h.method<Nth>("MemoryBlock",
                              "CopyNthBitsJQX(source as memoryblock, SourceOffsetBits as integer, "
                              "DestinationOffsetBits as integer, BitCount as integer, StepCount as "
-                             "integer, NumberOfSteps as integer) as boolean")(
-          d, s, so, dof, count, step, steps);
+                             "integer, NumberOfSteps as integer) as boolean")(d, s, so, dof, count,
+                                                                              step, steps);
       const bool copies = count > 0 && steps > 0;
       if (!h.exception_pending() && (copies || dof % 8 != 0)) {
         jqx_ref::CopyNthBits(ed.data(), static_cast<uint64_t>(dof), rs.data(),

@@ -1,5 +1,5 @@
 // Differential fuzzer for the pixel and signal kernels. Invariants, at every
-// processor level:
+// processor level the pixel kernels dispatch on:
 // - ReplaceKey with the bounds of KeyBounds, and FourthFromSum, leave exactly
 //   the bytes of the per-pixel rules, and nothing outside their run changes;
 // - PixelCount never counts a pixel reaching past a block of known size;

@@ -49,6 +49,10 @@
 //   line another thread writes meanwhile may land in this call's log.
 // - Checked calls on one instance are for one thread at a time; services may
 //   be called from any thread.
+// - Registrations: every declaration is parsed (host/declaration.h); one that
+//   does not parse, a type the host does not know, a default that does not fit
+//   its type, or two methods of one owner with the same parameter types end up
+//   in registration_errors(), which the test fixture fails on.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +77,7 @@ struct Options {
   bool foreign_array_layout = false;           // arrays laid out where the probe does not look
   std::vector<std::string> unmakeable{};       // class names PluginNewInstance refuses
   std::string plugin_path{};                   // default: the plugin this build made
-  bool capture_log = true;                     // capture fd 2 during load and checked calls
+  bool capture_log = true;                     // keep the plugin's log lines (see above)
   bool string_data_unterminated = false;       // string data followed by 0x5A bytes, not zeros
   bool constructor_raises = false;             // a failed block constructor raises (see above)
   int64_t max_block_bytes = int64_t{1} << 32;  // larger block storage is refused
@@ -96,8 +100,9 @@ struct Registration {
   std::string kind;   // class, class-extension, module, method, property, global
   std::string owner;  // class or module name; "-" for a global
   uint32_t flags = 0;
-  std::string text;  // declaration; or "NAME data=.. methods=.. properties=.."; or "NAME as TYPE
-                     // (getter[,setter])"
+  // The declaration; for a class, class extension or module
+  // "NAME data=.. methods=.. properties=.."; for a property "NAME as TYPE (getter[,setter])".
+  std::string text;
   REALproc function = nullptr;
   REALproc setter = nullptr;
   uint32_t data_size = 0;        // classes

@@ -18,12 +18,16 @@ namespace {
 
 constexpr uint64_t kBytes = 0x0101010101010101ull;
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
+template <class T>
+inline T LoadT(const uint8_t* p) {
+  T v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+template <class T>
+inline void StoreT(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 // The same range, or ranges that do not meet: positions never interact, so
 // any width and order gives the byte-wise result.
@@ -34,43 +38,12 @@ inline bool SameOrApart(const uint8_t* a, const uint8_t* b, size_t n) {
 
 template <Op op, class T>
 inline T Apply(T a, T b) {
-  if constexpr (op == Op::kAnd) return a & b;
-  if constexpr (op == Op::kOr) return a | b;
-  return a ^ b;
-}
-
-// The word pass: n / 8 words ascending, then the bytes. Also the tail of the
-// wide paths, whose vectors end on a multiple of 8.
-template <Op op>
-void CombineWords(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t i, size_t n) {
-  for (; i + 8 <= n; i += 8) Store64(d + i, Apply<op>(Load64(s + i), Load64(t + i)));
-  for (; i < n; ++i) d[i] = Apply<op>(s[i], t[i]);
-}
-
-void ExtractWords(const uint8_t* s, uint8_t* d, size_t i, size_t n, uint8_t mask) {
-  const uint64_t m = mask * kBytes;
-  for (; i + 8 <= n; i += 8) Store64(d + i, Load64(s + i) & m);
-  for (; i < n; ++i) d[i] = s[i] & mask;
-}
-
-void AndBitsWords(uint8_t* s, uint8_t* t, uint8_t* d, size_t i, size_t n, uint8_t mask) {
-  const uint64_t m = mask * kBytes;
-  for (; i + 8 <= n; i += 8) {
-    const uint64_t c = Load64(s + i) & Load64(t + i) & m;
-    Store64(d + i, c);
-    Store64(s + i, Load64(s + i) & ~c);
-    Store64(t + i, Load64(t + i) & ~c);
-  }
-  for (; i < n; ++i) {
-    const uint8_t c = s[i] & t[i] & mask;
-    d[i] = c;
-    s[i] = static_cast<uint8_t>(s[i] & ~c);
-    t[i] = static_cast<uint8_t>(t[i] & ~c);
-  }
+  if constexpr (op == Op::kAnd) return static_cast<T>(a & b);
+  if constexpr (op == Op::kOr) return static_cast<T>(a | b);
+  return static_cast<T>(a ^ b);
 }
 
 #if defined(__x86_64__)
-
 inline __m128i Load128(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -82,45 +55,128 @@ inline __m128i Apply128(__m128i a, __m128i b) {
   if constexpr (op == Op::kOr) return _mm_or_si128(a, b);
   return _mm_xor_si128(a, b);
 }
+#endif
 
+// Each member as one step at a position: At<T> for 1, 2, 4 or 8 bytes, At16
+// for 16 bytes.
 template <Op op>
-void CombineSse2(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
-    const __m128i a2 = Load128(s + i + 32), a3 = Load128(s + i + 48);
-    const __m128i b0 = Load128(t + i), b1 = Load128(t + i + 16);
-    const __m128i b2 = Load128(t + i + 32), b3 = Load128(t + i + 48);
-    Store128(d + i, Apply128<op>(a0, b0));
-    Store128(d + i + 16, Apply128<op>(a1, b1));
-    Store128(d + i + 32, Apply128<op>(a2, b2));
-    Store128(d + i + 48, Apply128<op>(a3, b3));
+struct CombineStep {
+  const uint8_t *s, *t;
+  uint8_t* d;
+  template <class T>
+  void At(size_t i) const {
+    StoreT(d + i, Apply<op>(LoadT<T>(s + i), LoadT<T>(t + i)));
   }
-  for (; i + 16 <= n; i += 16) Store128(d + i, Apply128<op>(Load128(s + i), Load128(t + i)));
-  CombineWords<op>(s, t, d, i, n);
+#if defined(__x86_64__)
+  void At16(size_t i) const { Store128(d + i, Apply128<op>(Load128(s + i), Load128(t + i))); }
+#endif
+};
+
+struct ExtractStep {
+  const uint8_t* s;
+  uint8_t* d;
+  uint8_t mask;
+  template <class T>
+  void At(size_t i) const {
+    StoreT(d + i, static_cast<T>(LoadT<T>(s + i) & static_cast<T>(mask * kBytes)));
+  }
+#if defined(__x86_64__)
+  void At16(size_t i) const {
+    Store128(d + i, _mm_and_si128(Load128(s + i), _mm_set1_epi8(static_cast<char>(mask))));
+  }
+#endif
+};
+
+// Stores d, then reads s and t again before storing them: d may be s or t.
+struct AndBitsStep {
+  uint8_t *s, *t, *d;
+  uint8_t mask;
+  template <class T>
+  void At(size_t i) const {
+    const T c = static_cast<T>(LoadT<T>(s + i) & LoadT<T>(t + i) & static_cast<T>(mask * kBytes));
+    StoreT(d + i, c);
+    StoreT(s + i, static_cast<T>(LoadT<T>(s + i) & ~c));
+    StoreT(t + i, static_cast<T>(LoadT<T>(t + i) & ~c));
+  }
+#if defined(__x86_64__)
+  void At16(size_t i) const {
+    const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+    const __m128i c = _mm_and_si128(_mm_and_si128(Load128(s + i), Load128(t + i)), m);
+    Store128(d + i, c);
+    Store128(s + i, _mm_andnot_si128(c, Load128(s + i)));
+    Store128(t + i, _mm_andnot_si128(c, Load128(t + i)));
+  }
+#endif
+};
+
+// The word pass from i: whole words ascending, then the bytes. Alone it is
+// the rule for overlapping blocks; after a wide loop it is the tail.
+template <class Step>
+void Words(const Step& step, size_t i, size_t n) {
+  for (; i + 8 <= n; i += 8) step.template At<uint64_t>(i);
+  for (; i < n; ++i) step.template At<uint8_t>(i);
 }
 
-void ExtractSse2(const uint8_t* s, uint8_t* d, size_t n, uint8_t mask) {
-  const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+// The bytes before d reaches a multiple of `align` (16 or 32), in pieces of
+// 1, 2, 4, 8 and 16 bytes, each byte once; n must exceed align. Unaligned
+// stores that split cache lines halve the speed of the wide loops.
+template <class Step>
+size_t Head(const Step& step, const uint8_t* d, size_t align) {
+  const size_t h = (0 - reinterpret_cast<uintptr_t>(d)) & (align - 1);
   size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
-    const __m128i a2 = Load128(s + i + 32), a3 = Load128(s + i + 48);
-    Store128(d + i, _mm_and_si128(a0, m));
-    Store128(d + i + 16, _mm_and_si128(a1, m));
-    Store128(d + i + 32, _mm_and_si128(a2, m));
-    Store128(d + i + 48, _mm_and_si128(a3, m));
+  if (h & 1) {
+    step.template At<uint8_t>(i);
+    i += 1;
   }
-  for (; i + 16 <= n; i += 16) Store128(d + i, _mm_and_si128(Load128(s + i), m));
-  ExtractWords(s, d, i, n, mask);
+  if (h & 2) {
+    step.template At<uint16_t>(i);
+    i += 2;
+  }
+  if (h & 4) {
+    step.template At<uint32_t>(i);
+    i += 4;
+  }
+  if (h & 8) {
+    step.template At<uint64_t>(i);
+    i += 8;
+  }
+#if defined(__x86_64__)
+  if (h & 16) {
+    step.At16(i);
+    i += 16;
+  }
+#endif
+  return i;
 }
 
-// kReload: d may be s or t, so s and t are read again after each store, as
-// the word pass does; otherwise the loaded values are used.
-template <bool kReload>
-void AndBitsSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+#if defined(__x86_64__)
+
+// Destinations this large are not read back soon and would only push the
+// inputs out of the caches.
+constexpr size_t kStreamBytes = size_t{8} << 20;
+
+inline bool Streams(const uint8_t* d, const uint8_t* s, const uint8_t* t, size_t n) {
+  return n >= kStreamBytes && d != s && d != t;
+}
+
+template <class Step>
+void Sse2(const Step& step, const uint8_t* d, size_t n) {
+  size_t i = n >= 32 ? Head(step, d, 16) : 0;
+  for (; i + 64 <= n; i += 64) {
+    step.At16(i);
+    step.At16(i + 16);
+    step.At16(i + 32);
+    step.At16(i + 48);
+  }
+  for (; i + 16 <= n; i += 16) step.At16(i);
+  Words(step, i, n);
+}
+
+// With S, T and D apart the loaded inputs are used again instead of re-read.
+void AndBitsApartSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+  const AndBitsStep step{s, t, d, mask};
   const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
-  size_t i = 0;
+  size_t i = n >= 32 ? Head(step, d, 16) : 0;
   for (; i + 32 <= n; i += 32) {
     const __m128i a0 = Load128(s + i), a1 = Load128(s + i + 16);
     const __m128i b0 = Load128(t + i), b1 = Load128(t + i + 16);
@@ -128,19 +184,12 @@ void AndBitsSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
     const __m128i c1 = _mm_and_si128(_mm_and_si128(a1, b1), m);
     Store128(d + i, c0);
     Store128(d + i + 16, c1);
-    if constexpr (kReload) {
-      Store128(s + i, _mm_andnot_si128(c0, Load128(s + i)));
-      Store128(s + i + 16, _mm_andnot_si128(c1, Load128(s + i + 16)));
-      Store128(t + i, _mm_andnot_si128(c0, Load128(t + i)));
-      Store128(t + i + 16, _mm_andnot_si128(c1, Load128(t + i + 16)));
-    } else {
-      Store128(s + i, _mm_andnot_si128(c0, a0));
-      Store128(s + i + 16, _mm_andnot_si128(c1, a1));
-      Store128(t + i, _mm_andnot_si128(c0, b0));
-      Store128(t + i + 16, _mm_andnot_si128(c1, b1));
-    }
+    Store128(s + i, _mm_andnot_si128(c0, a0));
+    Store128(s + i + 16, _mm_andnot_si128(c1, a1));
+    Store128(t + i, _mm_andnot_si128(c0, b0));
+    Store128(t + i + 16, _mm_andnot_si128(c1, b1));
   }
-  AndBitsWords(s, t, d, i, n, mask);
+  Words(step, i, n);
 }
 
 __attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
@@ -150,6 +199,17 @@ __attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// Streaming stores (aligned, past the caches) for a destination apart from
+// its inputs; the head has aligned it.
+template <bool kStream>
+__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  } else {
+    Store256(p, v);
+  }
+}
+
 template <Op op>
 __attribute__((target("avx2"))) inline __m256i Apply256(__m256i a, __m256i b) {
   if constexpr (op == Op::kAnd) return _mm256_and_si256(a, b);
@@ -157,52 +217,62 @@ __attribute__((target("avx2"))) inline __m256i Apply256(__m256i a, __m256i b) {
   return _mm256_xor_si256(a, b);
 }
 
-template <Op op>
+template <Op op, bool kStream>
 __attribute__((target("avx2"))) void CombineAvx2(const uint8_t* s, const uint8_t* t, uint8_t* d,
                                                  size_t n) {
-  size_t i = 0;
+  const CombineStep<op> step{s, t, d};
+  size_t i = n >= 64 ? Head(step, d, 32) : 0;
   for (; i + 128 <= n; i += 128) {
     const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
     const __m256i a2 = Load256(s + i + 64), a3 = Load256(s + i + 96);
     const __m256i b0 = Load256(t + i), b1 = Load256(t + i + 32);
     const __m256i b2 = Load256(t + i + 64), b3 = Load256(t + i + 96);
-    Store256(d + i, Apply256<op>(a0, b0));
-    Store256(d + i + 32, Apply256<op>(a1, b1));
-    Store256(d + i + 64, Apply256<op>(a2, b2));
-    Store256(d + i + 96, Apply256<op>(a3, b3));
+    Put256<kStream>(d + i, Apply256<op>(a0, b0));
+    Put256<kStream>(d + i + 32, Apply256<op>(a1, b1));
+    Put256<kStream>(d + i + 64, Apply256<op>(a2, b2));
+    Put256<kStream>(d + i + 96, Apply256<op>(a3, b3));
   }
-  for (; i + 32 <= n; i += 32) Store256(d + i, Apply256<op>(Load256(s + i), Load256(t + i)));
-  CombineWords<op>(s, t, d, i, n);
+  for (; i + 32 <= n; i += 32) {
+    Put256<kStream>(d + i, Apply256<op>(Load256(s + i), Load256(t + i)));
+  }
+  if constexpr (kStream) _mm_sfence();
+  Words(step, i, n);
 }
 
+template <bool kStream>
 __attribute__((target("avx2"))) void ExtractAvx2(const uint8_t* s, uint8_t* d, size_t n,
                                                  uint8_t mask) {
+  const ExtractStep step{s, d, mask};
   const __m256i m = _mm256_set1_epi8(static_cast<char>(mask));
-  size_t i = 0;
+  size_t i = n >= 64 ? Head(step, d, 32) : 0;
   for (; i + 128 <= n; i += 128) {
     const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
     const __m256i a2 = Load256(s + i + 64), a3 = Load256(s + i + 96);
-    Store256(d + i, _mm256_and_si256(a0, m));
-    Store256(d + i + 32, _mm256_and_si256(a1, m));
-    Store256(d + i + 64, _mm256_and_si256(a2, m));
-    Store256(d + i + 96, _mm256_and_si256(a3, m));
+    Put256<kStream>(d + i, _mm256_and_si256(a0, m));
+    Put256<kStream>(d + i + 32, _mm256_and_si256(a1, m));
+    Put256<kStream>(d + i + 64, _mm256_and_si256(a2, m));
+    Put256<kStream>(d + i + 96, _mm256_and_si256(a3, m));
   }
-  for (; i + 32 <= n; i += 32) Store256(d + i, _mm256_and_si256(Load256(s + i), m));
-  ExtractWords(s, d, i, n, mask);
+  for (; i + 32 <= n; i += 32) Put256<kStream>(d + i, _mm256_and_si256(Load256(s + i), m));
+  if constexpr (kStream) _mm_sfence();
+  Words(step, i, n);
 }
 
-template <bool kReload>
+// kReload: d may be s or t, so s and t are read again after each store, as
+// the word pass does; otherwise the loaded values are used.
+template <bool kReload, bool kStream>
 __attribute__((target("avx2"))) void AndBitsAvx2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n,
                                                  uint8_t mask) {
+  const AndBitsStep step{s, t, d, mask};
   const __m256i m = _mm256_set1_epi8(static_cast<char>(mask));
-  size_t i = 0;
+  size_t i = n >= 64 ? Head(step, d, 32) : 0;
   for (; i + 64 <= n; i += 64) {
     const __m256i a0 = Load256(s + i), a1 = Load256(s + i + 32);
     const __m256i b0 = Load256(t + i), b1 = Load256(t + i + 32);
     const __m256i c0 = _mm256_and_si256(_mm256_and_si256(a0, b0), m);
     const __m256i c1 = _mm256_and_si256(_mm256_and_si256(a1, b1), m);
-    Store256(d + i, c0);
-    Store256(d + i + 32, c1);
+    Put256<kStream>(d + i, c0);
+    Put256<kStream>(d + i + 32, c1);
     if constexpr (kReload) {
       Store256(s + i, _mm256_andnot_si256(c0, Load256(s + i)));
       Store256(s + i + 32, _mm256_andnot_si256(c1, Load256(s + i + 32)));
@@ -215,7 +285,8 @@ __attribute__((target("avx2"))) void AndBitsAvx2(uint8_t* s, uint8_t* t, uint8_t
       Store256(t + i + 32, _mm256_andnot_si256(c1, b1));
     }
   }
-  AndBitsWords(s, t, d, i, n, mask);
+  if constexpr (kStream) _mm_sfence();
+  Words(step, i, n);
 }
 
 #endif  // __x86_64__
@@ -225,48 +296,61 @@ void CombineOp(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
 #if defined(__x86_64__)
   if (SameOrApart(d, s, n) && SameOrApart(d, t, n)) {
     const jqx::cpu::Level level = jqx::cpu::level();
-    if (level >= jqx::cpu::kAVX2) return CombineAvx2<op>(s, t, d, n);
-    if (level >= jqx::cpu::kSSE2) return CombineSse2<op>(s, t, d, n);
+    if (level >= jqx::cpu::kAVX2) {
+      return Streams(d, s, t, n) ? CombineAvx2<op, true>(s, t, d, n)
+                                 : CombineAvx2<op, false>(s, t, d, n);
+    }
+    if (level >= jqx::cpu::kSSE2) return Sse2(CombineStep<op>{s, t, d}, d, n);
   }
 #endif
-  CombineWords<op>(s, t, d, 0, n);
+  Words(CombineStep<op>{s, t, d}, 0, n);
 }
 
 }  // namespace
 
 void Combine(Op op, const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
   switch (op) {
-    case Op::kAnd: return CombineOp<Op::kAnd>(s, t, d, n);
-    case Op::kOr: return CombineOp<Op::kOr>(s, t, d, n);
-    case Op::kXor: return CombineOp<Op::kXor>(s, t, d, n);
+    case Op::kAnd:
+      return CombineOp<Op::kAnd>(s, t, d, n);
+    case Op::kOr:
+      return CombineOp<Op::kOr>(s, t, d, n);
+    case Op::kXor:
+      return CombineOp<Op::kXor>(s, t, d, n);
   }
 }
 
 void ExtractBits(const uint8_t* s, uint8_t* d, size_t n, uint8_t mask) {
+  const ExtractStep step{s, d, mask};
 #if defined(__x86_64__)
   if (SameOrApart(d, s, n)) {
     const jqx::cpu::Level level = jqx::cpu::level();
-    if (level >= jqx::cpu::kAVX2) return ExtractAvx2(s, d, n, mask);
-    if (level >= jqx::cpu::kSSE2) return ExtractSse2(s, d, n, mask);
+    if (level >= jqx::cpu::kAVX2) {
+      return Streams(d, s, s, n) ? ExtractAvx2<true>(s, d, n, mask)
+                                 : ExtractAvx2<false>(s, d, n, mask);
+    }
+    if (level >= jqx::cpu::kSSE2) return Sse2(step, d, n);
   }
 #endif
-  ExtractWords(s, d, 0, n, mask);
+  Words(step, 0, n);
 }
 
 void AndBits(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+  const AndBitsStep step{s, t, d, mask};
 #if defined(__x86_64__)
   if (SameOrApart(d, s, n) && SameOrApart(d, t, n) && SameOrApart(s, t, n)) {
     const bool apart = d != s && d != t && s != t;
     const jqx::cpu::Level level = jqx::cpu::level();
     if (level >= jqx::cpu::kAVX2) {
-      return apart ? AndBitsAvx2<false>(s, t, d, n, mask) : AndBitsAvx2<true>(s, t, d, n, mask);
+      if (!apart) return AndBitsAvx2<true, false>(s, t, d, n, mask);
+      return Streams(d, s, t, n) ? AndBitsAvx2<false, true>(s, t, d, n, mask)
+                                 : AndBitsAvx2<false, false>(s, t, d, n, mask);
     }
     if (level >= jqx::cpu::kSSE2) {
-      return apart ? AndBitsSse2<false>(s, t, d, n, mask) : AndBitsSse2<true>(s, t, d, n, mask);
+      return apart ? AndBitsApartSse2(s, t, d, n, mask) : Sse2(step, d, n);
     }
   }
 #endif
-  AndBitsWords(s, t, d, 0, n, mask);
+  Words(step, 0, n);
 }
 
 }  // namespace jqx::bitwise_internal
@@ -326,8 +410,10 @@ REALmemoryBlock CombineBlocks(Member member, REALmemoryBlock source, REALmemoryB
     if (secondSize <= 0) return nullptr;
   }
   if (debug) {
-    if (m.logsSourceSize) LogMessageX("%s%s %d", kLogPrefix, "SourceSize", static_cast<int>(sourceSize));
-    if (m.logsSecondSize) LogMessageX("%s%s %d", kLogPrefix, "SecondSize", static_cast<int>(secondSize));
+    if (m.logsSourceSize)
+      LogMessageX("%s%s %d", kLogPrefix, "SourceSize", static_cast<int>(sourceSize));
+    if (m.logsSecondSize)
+      LogMessageX("%s%s %d", kLogPrefix, "SecondSize", static_cast<int>(secondSize));
   }
   int64_t n = m.second && secondSize < sourceSize ? secondSize : sourceSize;
 

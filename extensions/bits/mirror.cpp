@@ -46,7 +46,7 @@ void MirrorBitsInBytesPortable(uint8_t* p, size_t n) {
 
 // The eight bytes for one source byte: byte j is high where bit 7 - j is set.
 inline uint64_t ExpandByte(uint8_t b, uint64_t low, uint64_t flip) {
-  uint64_t x = (b * kBytes) & 0x0102040810204080ull;  // byte j keeps bit 7 - j
+  uint64_t x = (b * kBytes) & 0x0102040810204080ull;          // byte j keeps bit 7 - j
   x = (((x + 0x7F * kBytes) & (0x80 * kBytes)) >> 7) * 0xFF;  // non-zero bytes become 0xFF
   return low ^ (x & flip);
 }
@@ -66,8 +66,10 @@ inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<
 inline __m128i MirrorSse2(__m128i x) {
   const __m128i m4 = _mm_set1_epi8(0x0F), m2 = _mm_set1_epi8(0x33), m1 = _mm_set1_epi8(0x55);
   // 16-bit shifts carry bits across bytes; the masks drop them.
-  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4), _mm_slli_epi16(_mm_and_si128(x, m4), 4));
-  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2), _mm_slli_epi16(_mm_and_si128(x, m2), 2));
+  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4),
+                   _mm_slli_epi16(_mm_and_si128(x, m4), 4));
+  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2),
+                   _mm_slli_epi16(_mm_and_si128(x, m2), 2));
   return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), m1),
                       _mm_slli_epi16(_mm_and_si128(x, m1), 1));
 }
@@ -181,7 +183,7 @@ void ExpandBitsSse2(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t
 }
 
 __attribute__((target("avx2"))) inline __m256i ExpandAvx2(__m256i replicated, __m256i bits,
-                                                         __m256i low, __m256i flip) {
+                                                          __m256i low, __m256i flip) {
   const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(replicated, bits), bits);
   return _mm256_xor_si256(low, _mm256_and_si256(set, flip));
 }
@@ -283,11 +285,16 @@ void MirrorBits(uint8_t* p, unsigned first, size_t count) {
 
 void CopyNthBytes(uint8_t* d, const uint8_t* s, size_t byteCount, ptrdiff_t step, size_t steps) {
   switch (byteCount) {
-    case 1: return CopyGroups<1>(d, s, step, steps);
-    case 2: return CopyGroups<2>(d, s, step, steps);
-    case 3: return CopyGroups<3>(d, s, step, steps);
-    case 4: return CopyGroups<4>(d, s, step, steps);
-    case 8: return CopyGroups<8>(d, s, step, steps);
+    case 1:
+      return CopyGroups<1>(d, s, step, steps);
+    case 2:
+      return CopyGroups<2>(d, s, step, steps);
+    case 3:
+      return CopyGroups<3>(d, s, step, steps);
+    case 4:
+      return CopyGroups<4>(d, s, step, steps);
+    case 8:
+      return CopyGroups<8>(d, s, step, steps);
     default:
       for (size_t j = 0; j < steps; ++j) {
         std::memmove(d + j * byteCount, s + static_cast<ptrdiff_t>(j) * step, byteCount);
@@ -295,8 +302,8 @@ void CopyNthBytes(uint8_t* d, const uint8_t* s, size_t byteCount, ptrdiff_t step
   }
 }
 
-void CopyNthBits(uint8_t* d, unsigned dFirst, const uint8_t* s, unsigned sFirst,
-                 uint64_t bitCount, uint64_t skip, uint64_t steps) {
+void CopyNthBits(uint8_t* d, unsigned dFirst, const uint8_t* s, unsigned sFirst, uint64_t bitCount,
+                 uint64_t skip, uint64_t steps) {
   unsigned acc = 0, pos = 7 - dFirst;  // next bit of the accumulator to fill
   size_t out = 0;
   uint64_t in = sFirst;
@@ -410,8 +417,7 @@ void MirrorBytesJQX(REALmemoryBlock mb, int64_t offsetByte, int64_t lengthByte) 
     }
     lengthByte = size - offsetByte;
     if (lengthByte == 0) return;
-  } else if (!InBlock(size, offsetByte, lengthByte, "offsetByte", "lengthByte",
-                      "MirrorBytesJQX")) {
+  } else if (!InBlock(size, offsetByte, lengthByte, "offsetByte", "lengthByte", "MirrorBytesJQX")) {
     return;
   }
   jqx::fill_swap_internal::ReverseRange(base + offsetByte, static_cast<size_t>(lengthByte));
@@ -460,10 +466,9 @@ bool CopyNthBytes(REALmemoryBlock mb, REALmemoryBlock source, int64_t sourceOffs
                  kMethod))) {
     return false;
   }
-  jqx::mirror_internal::CopyNthBytes(d + destinationOffsetBytes, s + sourceOffsetBytes,
-                                     static_cast<size_t>(byteCount),
-                                     static_cast<ptrdiff_t>(stepCount),
-                                     static_cast<size_t>(numberOfSteps));
+  jqx::mirror_internal::CopyNthBytes(
+      d + destinationOffsetBytes, s + sourceOffsetBytes, static_cast<size_t>(byteCount),
+      static_cast<ptrdiff_t>(stepCount), static_cast<size_t>(numberOfSteps));
   return true;
 }
 

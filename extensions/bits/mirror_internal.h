@@ -30,8 +30,8 @@ void CopyNthBytes(uint8_t* d, const uint8_t* s, size_t byteCount, ptrdiff_t step
 // one-byte accumulator: bits of the first byte before dFirst and of the last
 // byte after the run become 0, also when nothing is copied. Source bits are
 // read one at a time as they are copied, so an overlap has a defined result.
-void CopyNthBits(uint8_t* d, unsigned dFirst, const uint8_t* s, unsigned sFirst,
-                 uint64_t bitCount, uint64_t skip, uint64_t steps);
+void CopyNthBits(uint8_t* d, unsigned dFirst, const uint8_t* s, unsigned sFirst, uint64_t bitCount,
+                 uint64_t skip, uint64_t steps);
 
 // d[8i + j] = bit 7 - j of s[i] ? high : low, for i < n. The ranges
 // [s, s + n) and [d, d + 8n) must not overlap.

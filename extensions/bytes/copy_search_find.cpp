@@ -20,8 +20,8 @@
 namespace jqx::bytes_internal {
 namespace {
 
-// Length of the common prefix of a[0, m) and b[0, m).
-inline size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t m) {
+// Length of the common prefix of a[0, m) and b[0, m), a word at a time.
+inline size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
   size_t i = 0;
   for (; i + 8 <= m; i += 8) {
     uint64_t x, y;
@@ -39,6 +39,36 @@ inline size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t m) {
   std::memcpy(&x, a + m - 8, 8);
   std::memcpy(&y, b + m - 8, 8);
   return x == y ? m : m - 8 + (static_cast<size_t>(__builtin_ctzll(x ^ y)) >> 3);
+}
+
+#if defined(__x86_64__)
+// The same, 16 bytes at a time.
+inline size_t CommonPrefix16(const uint8_t* a, const uint8_t* b, size_t m) {
+  if (m < 16) return CommonPrefixWords(a, b, m);
+  auto differ = [](const uint8_t* x, const uint8_t* y) {
+    const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(e)) ^ 0xFFFFu;
+  };
+  size_t i = 0;
+  for (; i + 16 <= m; i += 16) {
+    const uint32_t d = differ(a + i, b + i);
+    if (d != 0) return i + static_cast<size_t>(__builtin_ctz(d));
+  }
+  if (i == m) return m;
+  const uint32_t d = differ(a + m - 16, b + m - 16);
+  return d == 0 ? m : m - 16 + static_cast<size_t>(__builtin_ctz(d));
+}
+#endif
+
+// Common prefix, with vectors unless the level is capped to the portable path.
+inline size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t m, bool wide) {
+#if defined(__x86_64__)
+  if (wide) return CommonPrefix16(a, b, m);
+#else
+  (void)wide;
+#endif
+  return CommonPrefixWords(a, b, m);
 }
 
 // ---------------------------------------------------------------- two-way
@@ -74,7 +104,8 @@ ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* per
 // The pattern split at a critical position: x = x[0, ell] · x(ell, m).
 class TwoWay {
  public:
-  TwoWay(const uint8_t* x, size_t m) : x_(x), m_(static_cast<ptrdiff_t>(m)) {
+  TwoWay(const uint8_t* x, size_t m, bool wide)
+      : x_(x), m_(static_cast<ptrdiff_t>(m)), wide_(wide) {
     ptrdiff_t p1, p2;
     const ptrdiff_t s1 = MaxSuffix(x, m_, false, &p1);
     const ptrdiff_t s2 = MaxSuffix(x, m_, true, &p2);
@@ -98,7 +129,8 @@ class TwoWay {
       ptrdiff_t i = std::max(ell, memory) + 1;
       if (x[i] == y[i + j]) {
         ++i;
-        i += static_cast<ptrdiff_t>(CommonPrefix(x + i, y + i + j, static_cast<size_t>(m - i)));
+        i += static_cast<ptrdiff_t>(
+            CommonPrefix(x + i, y + i + j, static_cast<size_t>(m - i), wide_));
       }
       if (i < m) {
         j += i - ell;
@@ -118,6 +150,7 @@ class TwoWay {
  private:
   const uint8_t* x_;
   ptrdiff_t m_;
+  bool wide_;
   ptrdiff_t ell_ = -1, per_ = 1;
   bool periodic_ = false;
 };
@@ -141,10 +174,11 @@ struct Searcher {
   size_t second;  // filter position besides 0
   size_t count;   // candidate starts, n - m + 1
   size_t credit;  // grows by one per position scanned, shrinks per failed candidate
+  bool wide;      // vector compares
 
   // Verifies candidate c; false when it fails and the allowance is spent.
   bool Affordable(size_t c, bool* match) {
-    const size_t same = CommonPrefix(hay + c, pat, m);
+    const size_t same = CommonPrefix(hay + c, pat, m, wide);
     *match = same == m;
     if (*match) return true;
     // Roughly in cycles, as is a scanned position's credit: about what two-way
@@ -306,15 +340,16 @@ size_t SecondFilterPosition(const uint8_t* pat, size_t m) {
 
 size_t TwoWaySearch(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m) {
   if (m == 0) return 0;
-  return TwoWay(pat, m).Find(hay, n);
+  return TwoWay(pat, m, cpu::level() >= cpu::kSSE2).Find(hay, n);
 }
 
 size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m, size_t slack) {
   if (m == 0) return 0;
   if (m > n) return kNotFound;
   if (m == 1) return FindByte(hay, n, pat[0]);
-  Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
   const cpu::Level level = cpu::level();
+  const bool wide = level >= cpu::kSSE2;
+  Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack, wide};
   // Each two-way stretch is long enough to pay for the filter's next
   // allowance and for re-reading a pattern's length at its end; it doubles
   // while the filter keeps running out early, so text that stays repetitive
@@ -339,7 +374,7 @@ size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t 
 #endif
     if (!o.handover) return o.at;
     if (!matcher) {
-      matcher.emplace(pat, m);
+      matcher.emplace(pat, m, wide);
     } else {
       stretch = o.at - from < stretch ? 2 * stretch : base;
     }

@@ -33,9 +33,9 @@ size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set);
 // kNotFound; 0 for m == 0. Linear in n + m whatever the contents.
 size_t Search(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m);
 
-// Search with a chosen allowance of failed candidate work before it hands
-// the rest of the text to the two-way matcher (0 hands it over at the first
-// failed candidate). Search uses a default allowance.
+// Search with a chosen allowance of failed candidate work before a stretch
+// of text goes to the two-way matcher (0: at every failed candidate). Search
+// uses a default allowance.
 size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m, size_t slack);
 
 // The two-way matcher alone: same result as Search, constant extra space.

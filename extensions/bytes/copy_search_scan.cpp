@@ -179,7 +179,13 @@ JQX_AVX2 inline uint32_t Hits256(__m256i eq) {
   return kDiffer ? ~m : m;
 }
 
-// First hit in p[0, n), n >= 32.
+template <bool kDiffer>
+JQX_AVX2 inline __m256i Combine(__m256i a, __m256i b) {
+  return kDiffer ? _mm256_and_si256(a, b) : _mm256_or_si256(a, b);
+}
+
+// First hit in p[0, n), n >= 32. Eight vectors a step: one movemask per
+// 256 bytes keeps the loop on the load ports.
 template <bool kDiffer>
 JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
   const __m256i needle = _mm256_set1_epi8(static_cast<char>(v));
@@ -188,19 +194,19 @@ JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
-  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{127});
-  for (; q != stop; q += 128) {
-    const __m256i a = _mm256_cmpeq_epi8(LoadA256(q), needle);
-    const __m256i b = _mm256_cmpeq_epi8(LoadA256(q + 32), needle);
-    const __m256i c = _mm256_cmpeq_epi8(LoadA256(q + 64), needle);
-    const __m256i d = _mm256_cmpeq_epi8(LoadA256(q + 96), needle);
-    const __m256i all = kDiffer ? _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d))
-                                : _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{255});
+  for (; q != stop; q += 256) {
+    __m256i e[8];
+    for (int k = 0; k < 8; ++k) e[k] = _mm256_cmpeq_epi8(LoadA256(q + 32 * k), needle);
+    const __m256i all = Combine<kDiffer>(
+        Combine<kDiffer>(Combine<kDiffer>(e[0], e[1]), Combine<kDiffer>(e[2], e[3])),
+        Combine<kDiffer>(Combine<kDiffer>(e[4], e[5]), Combine<kDiffer>(e[6], e[7])));
     if (Hits256<kDiffer>(all) != 0) {
-      const uint64_t lo = Hits256<kDiffer>(a) | (uint64_t{Hits256<kDiffer>(b)} << 32);
-      if (lo != 0) return static_cast<size_t>(q - p) + Ctz64(lo);
-      const uint64_t hi = Hits256<kDiffer>(c) | (uint64_t{Hits256<kDiffer>(d)} << 32);
-      return static_cast<size_t>(q - p) + 64 + Ctz64(hi);
+      for (int k = 0; k < 8; k += 2) {
+        const uint64_t bits = Hits256<kDiffer>(e[k]) | (uint64_t{Hits256<kDiffer>(e[k + 1])} << 32);
+        if (bits != 0)
+          return static_cast<size_t>(q - p) + 32 * static_cast<size_t>(k) + Ctz64(bits);
+      }
     }
   }
   for (; end - q >= 32; q += 32) {
@@ -232,11 +238,13 @@ JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
-  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{127});
-  for (; q != stop; q += 128) {
+  const uint8_t* const stop = q + (static_cast<size_t>(end - q) & ~size_t{255});
+  for (; q != stop; q += 256) {
     const __m256i a = _mm256_or_si256(LoadA256(q), LoadA256(q + 32));
     const __m256i b = _mm256_or_si256(LoadA256(q + 64), LoadA256(q + 96));
-    if (!Zero32(_mm256_or_si256(a, b))) return false;
+    const __m256i c = _mm256_or_si256(LoadA256(q + 128), LoadA256(q + 160));
+    const __m256i d = _mm256_or_si256(LoadA256(q + 192), LoadA256(q + 224));
+    if (!Zero32(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) return false;
   }
   for (; end - q >= 32; q += 32) {
     if (!Zero32(LoadA256(q))) return false;

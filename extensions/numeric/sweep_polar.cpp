@@ -5,13 +5,8 @@
 #include <cstring>
 
 #include "extensions/numeric/sweep_polar_internal.h"
-#include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace jqx::sweep_polar_internal {
 namespace {
@@ -59,7 +54,9 @@ inline void SweepEntry(const Sweep& w, uint8_t* out, size_t i) {
             static_cast<float>(t * kTimeScale));
 }
 
-void SweepPortable(const Sweep& w, uint8_t* out, size_t n) {
+// The exponential and the sine dominate and are library calls per value, so
+// the pairs stay scalar: packed double steps measured no faster.
+void SweepPairs(const Sweep& w, uint8_t* out, size_t n) {
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const double t0 = static_cast<double>(i) / w.per_unit;
@@ -72,34 +69,6 @@ void SweepPortable(const Sweep& w, uint8_t* out, size_t n) {
   }
   if (i < n) SweepEntry(w, out, i);
 }
-
-#if defined(__x86_64__)
-
-// The double steps of two entries side by side; the packed operations round
-// exactly like their scalar forms.
-void SweepSse2(const Sweep& w, uint8_t* out, size_t n) {
-  const __m128d r = _mm_set1_pd(w.r);
-  const __m128d k = _mm_set1_pd(w.k);
-  const __m128d per_unit = _mm_set1_pd(w.per_unit);
-  const __m128d scale = _mm_set1_pd(kTimeScale);
-  size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const __m128d t =
-        _mm_div_pd(_mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i)), per_unit);
-    alignas(16) float rt[4];
-    _mm_store_ps(rt, _mm_cvtpd_ps(_mm_mul_pd(r, t)));
-    alignas(16) float e[4] = {std::exp(rt[0]) - 1.0f, std::exp(rt[1]) - 1.0f, 0.0f, 0.0f};
-    alignas(16) float phase[4];
-    _mm_store_ps(phase, _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_load_ps(e)), k)));
-    const __m128 samples = _mm_mul_ps(_mm_setr_ps(std::sin(phase[0]), std::sin(phase[1]), 0, 0),
-                                      _mm_set1_ps(kAmplitude));
-    const __m128 times = _mm_cvtpd_ps(_mm_mul_pd(t, scale));
-    _mm_storeu_ps(reinterpret_cast<float*>(out + 8 * i), _mm_unpacklo_ps(samples, times));
-  }
-  if (i < n) SweepEntry(w, out, i);
-}
-
-#endif  // __x86_64__
 
 inline void PolarEntry(uint8_t* dst, const uint8_t* src) {
   float r, theta, s, c;
@@ -153,10 +122,7 @@ void SweepTable(uint8_t* out, size_t n, int64_t lw1, int64_t lw2, double per_uni
   w.r = std::log(static_cast<double>(lw2) / static_cast<double>(lw1));
   w.k = (static_cast<double>(lw1) * kTwoPi) / w.r;
   w.per_unit = per_unit;
-#if defined(__x86_64__)
-  if (cpu::level() >= cpu::kSSE2) return SweepSse2(w, out, n);
-#endif
-  SweepPortable(w, out, n);
+  SweepPairs(w, out, n);
 }
 
 void PolarToCartesian(uint8_t* dst, const uint8_t* src, size_t n) {

@@ -25,7 +25,8 @@ class BitAccess : public HostTest {
     set = h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", "SetBitJQX(Bit as UInt64)");
     setBool = h().method<void(REALmemoryBlock, uint64_t, bool)>(
         "MemoryBlock", "SetBitJQX(Bit as UInt64, Value as Boolean)");
-    clear = h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", "ClearBitJQX(Bit as UInt64)");
+    clear =
+        h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", "ClearBitJQX(Bit as UInt64)");
   }
 
   host::Fn<int64_t(REALmemoryBlock, uint64_t)> get;

@@ -38,7 +38,7 @@ std::vector<uint8_t> Random(size_t n, uint32_t seed) {
 constexpr bi::Op kOps[] = {bi::Op::kAnd, bi::Op::kOr, bi::Op::kXor};
 
 jqx_ref::BitOp RefOp(bi::Op op) {
-  return op == bi::Op::kAnd ? jqx_ref::BitOp::kAnd
+  return op == bi::Op::kAnd  ? jqx_ref::BitOp::kAnd
          : op == bi::Op::kOr ? jqx_ref::BitOp::kOr
                              : jqx_ref::BitOp::kXor;
 }
@@ -52,17 +52,19 @@ struct Layout {
 
 constexpr size_t kArena = 1024;
 
-// Apart: three 256-byte slots; alignment a of S, and derived ones of T and D.
+// Apart: three 256-byte slots; alignment a (0..31) of S, and derived ones of
+// T and D, so D's head before a 32-byte boundary takes every length.
+constexpr size_t kAlignments = 32;
 Layout Apart(size_t a) {
-  return {static_cast<ptrdiff_t>(64 + a), static_cast<ptrdiff_t>(384 + (a * 5) % 16),
-          static_cast<ptrdiff_t>(704 + (a * 11 + 3) % 16)};
+  return {static_cast<ptrdiff_t>(64 + a), static_cast<ptrdiff_t>(384 + (a * 5) % 32),
+          static_cast<ptrdiff_t>(704 + (a * 11 + 3) % 32)};
 }
 
 TEST(BitwiseKernel, CombineMatchesByteRuleApart) {
   ForEachLevel([] {
     for (bi::Op op : kOps) {
       for (size_t n = 0; n <= 96; ++n) {
-        for (size_t a = 0; a < 16; ++a) {
+        for (size_t a = 0; a < kAlignments; ++a) {
           const Layout l = Apart(a);
           std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a));
           std::vector<uint8_t> expected = got;
@@ -79,7 +81,7 @@ TEST(BitwiseKernel, CombineMatchesByteRuleApart) {
 TEST(BitwiseKernel, ExtractMatchesByteRuleApart) {
   ForEachLevel([] {
     for (size_t n = 0; n <= 96; ++n) {
-      for (size_t a = 0; a < 16; ++a) {
+      for (size_t a = 0; a < kAlignments; ++a) {
         const Layout l = Apart(a);
         const auto mask = static_cast<uint8_t>(0x5A + n);
         std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a));
@@ -97,13 +99,13 @@ TEST(BitwiseKernel, AndBitsMatchesReferenceApart) {
   ForEachLevel([] {
     for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x0F}, uint8_t{0xA5}}) {
       for (size_t n = 0; n <= 96; ++n) {
-        for (size_t a = 0; a < 16; ++a) {
+        for (size_t a = 0; a < kAlignments; ++a) {
           const Layout l = Apart(a);
           std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a + mask));
           std::vector<uint8_t> expected = got;
           bi::AndBits(got.data() + l.s, got.data() + l.t, got.data() + l.d, n, mask);
-          jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t,
-                                expected.data() + l.d, n, mask);
+          jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t, expected.data() + l.d,
+                                n, mask);
           ASSERT_EQ(got, expected) << "n " << n << " align " << a << " mask " << int{mask};
         }
       }
@@ -126,8 +128,8 @@ std::vector<Layout> Overlapping() {
 TEST(BitwiseKernel, CombineFollowsWordOrderWhenBlocksOverlap) {
   ForEachLevel([] {
     for (bi::Op op : kOps) {
-      for (size_t n : {size_t{0}, size_t{7}, size_t{13}, size_t{31}, size_t{64}, size_t{81},
-                       size_t{130}}) {
+      for (size_t n :
+           {size_t{0}, size_t{7}, size_t{13}, size_t{31}, size_t{64}, size_t{81}, size_t{130}}) {
         for (const Layout& l : Overlapping()) {
           std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n + 1000 * l.d));
           std::vector<uint8_t> expected = got;
@@ -158,17 +160,41 @@ TEST(BitwiseKernel, ExtractFollowsWordOrderWhenBlocksOverlap) {
 
 TEST(BitwiseKernel, AndBitsFollowsWordOrderWhenBlocksAliasOrOverlap) {
   ForEachLevel([] {
-    for (size_t n : {size_t{0}, size_t{5}, size_t{13}, size_t{32}, size_t{63}, size_t{81},
-                     size_t{130}}) {
+    for (size_t n :
+         {size_t{0}, size_t{5}, size_t{13}, size_t{32}, size_t{63}, size_t{81}, size_t{130}}) {
       for (const Layout& l : Overlapping()) {
         std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n + 1000 * l.d + l.t));
         std::vector<uint8_t> expected = got;
         bi::AndBits(got.data() + l.s, got.data() + l.t, got.data() + l.d, n, 0xF7);
-        jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t,
-                              expected.data() + l.d, n, 0xF7);
+        jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t, expected.data() + l.d,
+                              n, 0xF7);
         ASSERT_EQ(got, expected) << "n " << n << " t-s " << l.t - l.s << " d-s " << l.d - l.s;
       }
     }
+  });
+}
+
+// Past 8 MiB a destination apart from its inputs is written with streaming
+// stores; an odd start and tail around them.
+TEST(BitwiseKernel, LargeBlocksMatchTheByteRule) {
+  const size_t n = (size_t{8} << 20) + 45;
+  const std::vector<uint8_t> s0 = Random(n + 5, 21), t0 = Random(n + 3, 22);
+  ForEachLevel([&] {
+    std::vector<uint8_t> d(n + 7, 0xEE), expected(n + 7, 0xEE);
+    bi::Combine(bi::Op::kXor, s0.data() + 5, t0.data() + 3, d.data() + 7, n);
+    jqx_ref::CombineWords(jqx_ref::BitOp::kXor, s0.data() + 5, t0.data() + 3, 0,
+                          expected.data() + 7, n);
+    ASSERT_TRUE(d == expected);
+    bi::ExtractBits(s0.data() + 5, d.data() + 7, n, 0x5C);
+    jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, s0.data() + 5, nullptr, 0x5C, expected.data() + 7,
+                          n);
+    ASSERT_TRUE(d == expected);
+    std::vector<uint8_t> s = s0, t = t0, es = s0, et = t0;
+    bi::AndBits(s.data() + 5, t.data() + 3, d.data() + 7, n, 0xFF);
+    jqx_ref::AndBitsWords(es.data() + 5, et.data() + 3, expected.data() + 7, n, 0xFF);
+    ASSERT_TRUE(d == expected);
+    ASSERT_TRUE(s == es);
+    ASSERT_TRUE(t == et);
   });
 }
 
@@ -198,9 +224,12 @@ struct MemberCase {
 };
 
 const MemberCase kMembers[] = {
-    {"ExtractBitsJQX", Member::kExtract}, {"AndBitsJQX", Member::kAndBits},
-    {"AndBitsJQX with mask", Member::kAndBitsMask}, {"BitwiseAndJQX", Member::kAnd},
-    {"BitwiseOrJQX", Member::kOr}, {"BitwiseXOrJQX", Member::kXor},
+    {"ExtractBitsJQX", Member::kExtract},
+    {"AndBitsJQX", Member::kAndBits},
+    {"AndBitsJQX with mask", Member::kAndBitsMask},
+    {"BitwiseAndJQX", Member::kAnd},
+    {"BitwiseOrJQX", Member::kOr},
+    {"BitwiseXOrJQX", Member::kXor},
 };
 
 bool HasSecond(Member m) { return m != Member::kExtract; }
@@ -235,12 +264,18 @@ class BitwiseMethods : public HostTest {
   REALmemoryBlock Call(Member m, REALmemoryBlock s, REALmemoryBlock t, int64_t mask,
                        REALmemoryBlock d) {
     switch (m) {
-      case Member::kExtract: return extract(s, mask, d);
-      case Member::kAndBits: return andBits(s, t, d);
-      case Member::kAndBitsMask: return andBitsMask(s, t, mask, d);
-      case Member::kAnd: return bitAnd(s, t, d);
-      case Member::kOr: return bitOr(s, t, d);
-      case Member::kXor: return bitXor(s, t, d);
+      case Member::kExtract:
+        return extract(s, mask, d);
+      case Member::kAndBits:
+        return andBits(s, t, d);
+      case Member::kAndBitsMask:
+        return andBitsMask(s, t, mask, d);
+      case Member::kAnd:
+        return bitAnd(s, t, d);
+      case Member::kOr:
+        return bitOr(s, t, d);
+      case Member::kXor:
+        return bitXor(s, t, d);
     }
     return nullptr;
   }
@@ -251,7 +286,9 @@ class BitwiseMethods : public HostTest {
     const auto mb = static_cast<uint8_t>(mask);
     for (size_t i = 0; i < n; ++i) {
       switch (m) {
-        case Member::kExtract: d[i] = s[i] & mb; break;
+        case Member::kExtract:
+          d[i] = s[i] & mb;
+          break;
         case Member::kAndBits:
         case Member::kAndBitsMask: {
           const uint8_t c = s[i] & t[i] & (m == Member::kAndBits ? 0xFF : mb);
@@ -260,9 +297,15 @@ class BitwiseMethods : public HostTest {
           t[i] = static_cast<uint8_t>(t[i] & ~c);
           break;
         }
-        case Member::kAnd: d[i] = s[i] & t[i]; break;
-        case Member::kOr: d[i] = s[i] | t[i]; break;
-        case Member::kXor: d[i] = s[i] ^ t[i]; break;
+        case Member::kAnd:
+          d[i] = s[i] & t[i];
+          break;
+        case Member::kOr:
+          d[i] = s[i] | t[i];
+          break;
+        case Member::kXor:
+          d[i] = s[i] ^ t[i];
+          break;
       }
     }
   }
@@ -284,7 +327,8 @@ TEST_F(BitwiseMethods, ExtractMasksIntoANewBlock) {
 }
 
 TEST_F(BitwiseMethods, LengthIsTheSmallerBlockAndAPassedDestKeepsTheRest) {
-  REALmemoryBlock s = h().guarded_block(Bytes{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x11, 0x22});
+  REALmemoryBlock s =
+      h().guarded_block(Bytes{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x11, 0x22});
   REALmemoryBlock t = h().guarded_block(Bytes{0xF0, 0x0F, 0x00, 0x80});
   REALmemoryBlock fresh = bitOr(s, t, nullptr);
   EXPECT_BYTES_EQ(h().bytes(fresh), (Bytes{0xF1, 0x0F, 0x04, 0x88}));
@@ -365,7 +409,8 @@ TEST_F(BitwiseMethods, EveryMemberFollowsItsByteRule) {
       const int64_t mask = static_cast<int64_t>(rng());
       const Bytes sb = Random(sn, rng()), tb = Random(tn, rng());
       for (bool passed : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "sizes " << sn << ", " << tn << (passed ? " passed D" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "sizes " << sn << ", " << tn << (passed ? " passed D" : ""));
         REALmemoryBlock s = h().guarded_block(sb), t = h().guarded_block(tb);
         const Bytes db = Random(n, rng());
         REALmemoryBlock d = passed ? h().guarded_block(db) : nullptr;
@@ -516,9 +561,9 @@ TEST_F(BitwiseMethods, DebugLinesFollowEachStep) {
   EXPECT_EQ(h().take_log(), (Lines{"JQX Debug: AndBits64JQX", "JQX Debug: tp is nil"}));
   extract(none, 1, nullptr);
   ExpectException("NilObjectException", "Source Memoryblock is nil");
-  EXPECT_EQ(h().take_log(), (Lines{"JQX Debug: ExtractBits64JQX", "JQX Debug: mask 1",
-                                   "JQX Debug: SourceSize 4", "JQX Debug: Mask 72340172838076673",
-                                   "JQX Debug: sp is nil"}));
+  EXPECT_EQ(h().take_log(),
+            (Lines{"JQX Debug: ExtractBits64JQX", "JQX Debug: mask 1", "JQX Debug: SourceSize 4",
+                   "JQX Debug: Mask 72340172838076673", "JQX Debug: sp is nil"}));
 }
 
 }  // namespace

@@ -413,4 +413,22 @@ TEST_F(ByteOrderHost, NilAndDatalessReceiversAreLeftAlone) {
   }
 }
 
+// Both registration forms (class extension and module) reach the same
+// functions by the same declarations.
+class ByteOrderForms : public HostVersionTest {};
+
+TEST_P(ByteOrderForms, BothFormsConvert) {
+  auto u16 = Lookup(h(), kInPlace[23]);  // EndianU16_LtoBJQX
+  ASSERT_TRUE(u16);
+  auto mb = h().guarded_block(Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+  u16(mb, 1, 2);
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{1, 3, 2, 5, 4, 6, 7, 8}));
+  auto swap32 = h().method<uint32_t(uint32_t)>("", "EndianSwap32JQX(n as UInt32) as UInt32");
+  ASSERT_TRUE(swap32);
+  EXPECT_EQ(swap32(0x01020304u), 0x04030201u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ByteOrderForms, ::testing::Values(2012.0, 2019.1, 3000.0),
+                         HostVersionName);
+
 }  // namespace

@@ -141,10 +141,10 @@ TEST(MirrorKernel, CopyNthBytesMatchesReferenceIncludingOverlap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> got = Random(256, 7), expected = got;
+    std::vector<uint8_t> got = Random(512, 7), expected = got;
     mi::CopyNthBytes(got.data() + c.dest, got.data() + c.source, c.byteCount, c.step, c.steps);
-    jqx_ref::CopyNthBytes(expected.data() + c.dest, expected.data() + c.source, c.byteCount,
-                          c.step, c.steps);
+    jqx_ref::CopyNthBytes(expected.data() + c.dest, expected.data() + c.source, c.byteCount, c.step,
+                          c.steps);
     EXPECT_EQ(got, expected);
   }
 }
@@ -158,12 +158,12 @@ TEST(MirrorKernel, CopyNthBitsMatchesReferenceApartAndOverlapping) {
     std::vector<uint8_t> got = Random(64, static_cast<uint32_t>(round)), expected = got;
     // Apart: source at byte 32; overlapping: source within the run it fills.
     const size_t source = overlap ? rng() % 8 : 32;
-    SCOPED_TRACE(testing::Message() << "dFirst " << dFirst << " sFirst " << sFirst << " bits "
-                                    << bitCount << " skip " << skip << " steps " << steps
-                                    << " source " << source);
+    SCOPED_TRACE(testing::Message()
+                 << "dFirst " << dFirst << " sFirst " << sFirst << " bits " << bitCount << " skip "
+                 << skip << " steps " << steps << " source " << source);
     mi::CopyNthBits(got.data(), dFirst, got.data() + source, sFirst, bitCount, skip, steps);
-    jqx_ref::CopyNthBits(expected.data(), dFirst, expected.data() + source, sFirst, bitCount,
-                         skip, steps);
+    jqx_ref::CopyNthBits(expected.data(), dFirst, expected.data() + source, sFirst, bitCount, skip,
+                         steps);
     ASSERT_EQ(got, expected);
   }
 }
@@ -175,7 +175,8 @@ TEST(MirrorKernel, ExpandBitsMatchesReferenceAtEveryLengthAndAlignment) {
         for (size_t da = 0; da < 16; ++da) {
           const auto seed = static_cast<uint32_t>((n * 16 + sa) * 16 + da);
           Window src(n, sa, seed), dst(8 * n, da, seed + 1);
-          const uint8_t low = static_cast<uint8_t>(seed * 7), high = static_cast<uint8_t>(seed * 13);
+          const uint8_t low = static_cast<uint8_t>(seed * 7),
+                        high = static_cast<uint8_t>(seed * 13);
           std::vector<uint8_t> expected(8 * n);
           jqx_ref::ExpandBits(src.data(), n, expected.data(), low, high);
           mi::ExpandBits(src.data(), n, dst.data(), low, high);

@@ -65,8 +65,10 @@ class Guarded {
   uint8_t* base_ = nullptr;
 };
 
-// Past two unrolled AVX2 steps (2 x 128 bytes) plus a tail.
-constexpr size_t kMaxLen = 2 * 128 + 17;
+// Past two unrolled AVX2 steps of the single-byte scans (2 x 256 bytes),
+// the alignment head and a tail; the set search steps by 64.
+constexpr size_t kMaxLen = 2 * 256 + 32 + 17;
+constexpr size_t kMaxSetLen = 2 * 64 + 32 + 17;
 
 std::mt19937& Rng() {
   static std::mt19937 rng(20240601);
@@ -94,15 +96,15 @@ std::vector<size_t> HitPositions(size_t n) {
   return at;
 }
 
-// Runs check(p, n, hit) for every level, length 0..kMaxLen and start
+// Runs check(p, n, hit) for every level, length 0..max_len and start
 // alignment 0..63, with p on a guarded page (upper guard for most
 // alignments, lower guard for alignment 0 of the page).
 template <class Make, class Check>
-void SweepScan(Make make, Check check) {
-  Guarded mem(kMaxLen + 64);
+void SweepScan(Make make, Check check, size_t max_len = kMaxLen) {
+  Guarded mem(max_len + 64);
   for (Level level : Levels()) {
     CapLevel cap(level);
-    for (size_t n = 0; n <= kMaxLen; ++n) {
+    for (size_t n = 0; n <= max_len; ++n) {
       for (size_t hit : HitPositions(n)) {
         std::vector<uint8_t> bytes = make(n, hit);
         for (size_t align = 0; align < 64; ++align) {
@@ -198,7 +200,8 @@ TEST(CopySearchKernels, FindInSetMatchesTheNestedLoop) {
       },
       [&](const uint8_t* p, size_t n) {
         return bi::FindInSet(p, n, set) == jqx_ref::FindAnyOf(p, n, values.data(), values.size());
-      });
+      },
+      kMaxSetLen);
 }
 
 // ---------------------------------------------------------------- search

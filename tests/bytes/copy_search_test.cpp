@@ -383,7 +383,7 @@ TEST_F(CopySearch, RangeMethodsRefuseRangesOutsideTheBlock) {
 TEST_F(CopySearch, BytesZeroAtEveryAlignment) {
   // Zeros in [s, s + n) between non-zero bytes; with the guard before, s is
   // the start's alignment, with the guard after, s + n + 1 decides it.
-  for (host::Guard g : {host::Guard::Before, host::Guard::After})
+  for (host::Guard g : {host::Guard::Before, host::Guard::After}) {
     for (int64_t s = 0; s < 16; ++s) {
       for (int64_t n = 0; n <= 40; ++n) {
         Bytes b(static_cast<size_t>(s + n + 1), 0);
@@ -403,6 +403,7 @@ TEST_F(CopySearch, BytesZeroAtEveryAlignment) {
         h().release(mb);
       }
     }
+  }
   ExpectNoException();
 }
 
@@ -566,6 +567,44 @@ TEST_F(CopySearch, CopiesRefuseRangesOutsideTheBlock) {
   EXPECT_BYTES_EQ(h().bytes(small), Bytes(3, 0));
   EXPECT_BYTES_EQ(out, Bytes(16, 0));
   EXPECT_BYTES_EQ(foreign, Bytes(4, 0));
+}
+
+// Two ranges at every pair of start offsets 0..15 and every length 0..80,
+// against byte loops: equality (and one differing byte), copies between two
+// blocks, and overlapping copies within one block.
+TEST_F(CopySearch, TwoRangeMethodsAtEveryAlignment) {
+  constexpr int64_t kSpan = 16 + 80;
+  Bytes base(kSpan);
+  for (int64_t i = 0; i < kSpan; ++i) base[size_t(i)] = static_cast<uint8_t>(i * 37 + 11);
+  REALmemoryBlock a = h().guarded_block(base);
+  REALmemoryBlock b = h().guarded_block(base, host::Guard::Before);
+  for (int64_t x = 0; x < 16; ++x) {
+    for (int64_t y = 0; y < 16; ++y) {
+      for (int64_t n = 0; n <= 80; ++n) {
+        SCOPED_TRACE(::testing::Message() << "offsets " << x << ", " << y << " length " << n);
+        // b holds a's bytes from x at y.
+        Bytes other = base;
+        for (int64_t i = 0; i < n; ++i) other[size_t(y + i)] = base[size_t(x + i)];
+        std::memcpy(h().data(b), other.data(), other.size());
+        ASSERT_TRUE(bytes_equal(a, x, n, b, y));
+        if (n > 0) {
+          h().data(b)[y + (x * 7 + n) % n] ^= 1;
+          ASSERT_FALSE(bytes_equal(a, x, n, b, y));
+        }
+        // Copy a's range into b as it was.
+        std::memcpy(h().data(b), base.data(), base.size());
+        copy_blocks(a, x, n, b, y);
+        Bytes want = base;
+        for (int64_t i = 0; i < n; ++i) want[size_t(y + i)] = base[size_t(x + i)];
+        ASSERT_BYTES_EQ(h().bytes(b), want);
+        // Within one block, as through a temporary buffer.
+        std::memcpy(h().data(b), base.data(), base.size());
+        copy_within(b, x, n, y);
+        ASSERT_BYTES_EQ(h().bytes(b), want);
+      }
+    }
+  }
+  ExpectNoException();
 }
 
 // ---------------------------------------------------------------- guarded sweep

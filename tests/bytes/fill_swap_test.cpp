@@ -323,4 +323,23 @@ TEST_F(FillSwapHost, UnknownSizeTrustsTheCaller) {
   }
 }
 
+// Both registration forms (class extension and module) reach the same
+// functions by the same declarations.
+class FillSwapForms : public HostVersionTest {};
+
+TEST_P(FillSwapForms, BothFormsRewriteInPlace) {
+  auto fill = h().method<Fill>("MemoryBlock", kFillDecl);
+  auto reverse = h().method<Range>("MemoryBlock", kReverseDecl);
+  ASSERT_TRUE(fill && reverse);
+  auto mb = h().guarded_block(Bytes{1, 2, 3, 4, 5});
+  reverse(mb, 0, 5);
+  fill(mb, 3, 0, 0);
+  EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{5, 4, 3, 0, 0}));
+  fill(nullptr, 0, 1, 0);
+  ExpectException("NilObjectException", "memoryblock is nil");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, FillSwapForms, ::testing::Values(2012.0, 2019.1, 3000.0),
+                         HostVersionName);
+
 }  // namespace

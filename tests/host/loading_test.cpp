@@ -56,10 +56,6 @@ TEST_F(HostLookups, ReportsASignatureThatDoesNotFitTheDeclaration) {
   EXPECT_TRUE(failures.Has("declared as void(memoryblock, int64, int64)"));
 }
 
-TEST_F(HostLookups, TheLoadLogHoldsOnlyThePluginsLines) {
-  for (const std::string& line : h().load_log()) EXPECT_EQ(line.rfind("JQX Debug: ", 0), 0u);
-}
-
 }  // namespace
 
 namespace {

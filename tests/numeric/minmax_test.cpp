@@ -110,7 +110,7 @@ TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
     CapLevel cap(level);
     for (Kind k : kKinds) {
       for (bool is_max : {false, true}) {
-        for (size_t n : {size_t{1}, size_t{3}, 32 / k.width, 2 * 32 / k.width + 5}) {
+        for (size_t n : {size_t{1}, size_t{3}, size_t{32} / k.width, size_t{64} / k.width + 5}) {
           const int bytes = static_cast<int>(n * k.width);
           for (int shift = -bytes - 4; shift <= bytes + 4; ++shift) {
             const size_t a = 128, b = 128 + 256;

@@ -1,7 +1,6 @@
 // Sweep table and polar/cartesian conversion: the kernels bit for bit against
-// the entry-by-entry rules at every processor level, length, alignment and
-// overlap, the sweep against an independent double-precision evaluation, and
-// the three registered methods through the host.
+// the entry-by-entry rules at every length, alignment and overlap, the sweep against an independent
+// double-precision evaluation, and the three registered methods through the host.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "extensions/numeric/sweep_polar_internal.h"
-#include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
@@ -21,21 +19,6 @@
 namespace {
 
 namespace sp = jqx::sweep_polar_internal;
-using jqx::cpu::Level;
-
-std::vector<Level> Levels() {
-  std::vector<Level> out;
-  for (Level l :
-       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
-
-struct CapLevel {
-  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
-  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
-};
 
 constexpr float kInfF = std::numeric_limits<float>::infinity();
 constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
@@ -71,33 +54,24 @@ TEST(SweepKernel, SameBitsAsTheEntryByEntryRule) {
   constexpr size_t kMargin = 16;
   for (const SweepArgs& a : kSweeps) {
     SCOPED_TRACE(testing::Message() << "lw1 " << a.lw1 << " lw2 " << a.lw2 << " T " << a.per_unit);
-    for (Level level : Levels()) {
-      CapLevel cap(level);
-      for (size_t align = 0; align < 16; ++align) {
-        for (size_t n = 0; n <= 81; ++n) {
-          std::vector<uint8_t> got(kMargin + align + 8 * n + kMargin, 0xA5);
-          std::vector<uint8_t> want = got;
-          sp::SweepTable(got.data() + kMargin + align, n, a.lw1, a.lw2, a.per_unit);
-          jqx_ref::SweepTable(want.data() + kMargin + align, n, a.lw1, a.lw2, a.per_unit);
-          if (got != want) {
-            ADD_FAILURE() << "level " << level << ", alignment " << align << ", entries " << n;
-            return;
-          }
-        }
+    for (size_t align = 0; align < 16; ++align) {
+      for (size_t n = 0; n <= 81; ++n) {
+        std::vector<uint8_t> got(kMargin + align + 8 * n + kMargin, 0xA5);
+        std::vector<uint8_t> want = got;
+        sp::SweepTable(got.data() + kMargin + align, n, a.lw1, a.lw2, a.per_unit);
+        jqx_ref::SweepTable(want.data() + kMargin + align, n, a.lw1, a.lw2, a.per_unit);
+        ASSERT_EQ(got, want) << "alignment " << align << ", entries " << n;
       }
     }
   }
 }
 
-// A long table once per level, where the phase grows large.
+// A long table, where the phase grows large.
 TEST(SweepKernel, LongTableSameBits) {
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    std::vector<uint8_t> got(8 * 48001), want(got.size());
-    sp::SweepTable(got.data(), 48001, 20, 20000, 48000);
-    jqx_ref::SweepTable(want.data(), 48001, 20, 20000, 48000);
-    EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size())) << "level " << level;
-  }
+  std::vector<uint8_t> got(8 * 48001), want(got.size());
+  sp::SweepTable(got.data(), 48001, 20, 20000, 48000);
+  jqx_ref::SweepTable(want.data(), 48001, 20, 20000, 48000);
+  EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size()));
 }
 
 // The formula in double precision throughout. The single-precision table may
@@ -139,9 +113,9 @@ TEST(SweepKernel, CloseToTheFormulaInDoublePrecision) {
 
 std::vector<uint8_t> RandomEntries(size_t bytes, std::mt19937& rng) {
   std::uniform_real_distribution<float> value(-12.0f, 12.0f);
-  const float specials[] = {0.0f, -0.0f, kInfF, -kInfF, kNaNF, 3.14159265f, 1e30f, 1e-40f};
+  const float unusual[] = {0.0f, -0.0f, kInfF, -kInfF, kNaNF, 3.14159265f, 1e30f, 1e-40f};
   std::vector<float> f(bytes / 4 + 1);
-  for (auto& v : f) v = rng() % 16 == 0 ? specials[rng() % 8] : value(rng);
+  for (auto& v : f) v = rng() % 16 == 0 ? unusual[rng() % 8] : value(rng);
   std::vector<uint8_t> out(bytes);
   std::memcpy(out.data(), f.data(), bytes);
   return out;
