@@ -1,7 +1,5 @@
 #include "plugin/cpu.h"
 
-#include <atomic>
-
 namespace jqx::cpu {
 namespace {
 
@@ -21,17 +19,28 @@ std::atomic<int> gCap{kAVX2};
 
 }  // namespace
 
+namespace detail {
+
+std::atomic<int> gLevel{-1};
+
+Level Refresh() {
+  const Level d = detected();
+  const int cap = gCap.load(std::memory_order_relaxed);
+  const Level l = d < cap ? d : static_cast<Level>(cap);
+  gLevel.store(l, std::memory_order_relaxed);
+  return l;
+}
+
+}  // namespace detail
+
 Level detected() {
   static const Level d = Detect();
   return d;
 }
 
-Level level() {
-  const int cap = gCap.load(std::memory_order_relaxed);
-  const Level d = detected();
-  return d < cap ? d : static_cast<Level>(cap);
+void set_cap(Level cap) {
+  gCap.store(cap, std::memory_order_relaxed);
+  detail::Refresh();
 }
-
-void set_cap(Level cap) { gCap.store(cap, std::memory_order_relaxed); }
 
 }  // namespace jqx::cpu

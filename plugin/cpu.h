@@ -2,12 +2,24 @@
 // tests and benchmarks can cap it to reach every path on one machine.
 #pragma once
 
+#include <atomic>
+
 namespace jqx::cpu {
 
 enum Level : int { kScalar = 0, kSSE2 = 1, kSSSE3 = 2, kSSE41 = 3, kAVX2 = 4 };
 
-// The highest level this processor runs, lowered by set_cap.
-Level level();
+namespace detail {
+// The level in force, or -1 before the processor has been asked.
+extern std::atomic<int> gLevel;
+Level Refresh();
+}  // namespace detail
+
+// The highest level this processor runs, lowered by set_cap. One relaxed load
+// on the hot path: kernels ask on every call.
+inline Level level() {
+  const int l = detail::gLevel.load(std::memory_order_relaxed);
+  return l >= 0 ? static_cast<Level>(l) : detail::Refresh();
+}
 // What the processor offers, ignoring the cap.
 Level detected();
 // Caps level() (kAVX2 lifts the cap). Not for use while kernels run on other threads.

@@ -365,8 +365,8 @@ struct Traits {
   const char* name;
   bool second;          // combines with a second block
   bool logsMask;        // logs the Mask argument on entry
-  bool logsSourceSize;  // step 6
-  bool logsSecondSize;  // step 6
+  bool logsSourceSize;  // logs the source size once sizes are known
+  bool logsSecondSize;  // logs the second size then too
   bool wideSplit;       // logs n / 8 and n % 8 as 64-bit values
 };
 

@@ -250,6 +250,7 @@ void ConvertInPlace([[maybe_unused]] REALmemoryBlock mb, [[maybe_unused]] int64_
   }
 }
 
+// The swap members always reverse: big and little order differ on any host.
 constexpr Order B = Order::kBig;
 constexpr Order L = Order::kLittle;
 constexpr Order N = Order::kNative;

@@ -197,8 +197,23 @@ __attribute__((target("avx2"))) inline __m256i Repeat8(int k) {
                           c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
 }
 
-__attribute__((target("avx2"))) void ExpandBitsAvx2(const uint8_t* s, size_t n, uint8_t* d,
-                                                    uint8_t low, uint8_t high) {
+// Destinations this large are written with streaming stores, past the
+// caches: they are not read back soon, and regular stores would first read
+// every line they fill.
+constexpr size_t kStreamBytes = size_t{8} << 20;
+
+template <bool kStream>
+__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  } else {
+    Store256(p, v);
+  }
+}
+
+template <bool kStream>
+__attribute__((target("avx2"))) void ExpandBitsAvx2Loop(const uint8_t* s, size_t n, uint8_t* d,
+                                                        uint8_t low, uint8_t high) {
   const __m256i bits = _mm256_set1_epi64x(0x0102040810204080ll);
   const __m256i lo = _mm256_set1_epi8(static_cast<char>(low));
   const __m256i flip = _mm256_set1_epi8(static_cast<char>(low ^ high));
@@ -207,12 +222,26 @@ __attribute__((target("avx2"))) void ExpandBitsAvx2(const uint8_t* s, size_t n, 
   for (; i + 16 <= n; i += 16) {
     const __m256i x = _mm256_broadcastsi128_si256(Load128(s + i));
     uint8_t* out = d + 8 * i;
-    Store256(out, ExpandAvx2(_mm256_shuffle_epi8(x, r0), bits, lo, flip));
-    Store256(out + 32, ExpandAvx2(_mm256_shuffle_epi8(x, r1), bits, lo, flip));
-    Store256(out + 64, ExpandAvx2(_mm256_shuffle_epi8(x, r2), bits, lo, flip));
-    Store256(out + 96, ExpandAvx2(_mm256_shuffle_epi8(x, r3), bits, lo, flip));
+    Put256<kStream>(out, ExpandAvx2(_mm256_shuffle_epi8(x, r0), bits, lo, flip));
+    Put256<kStream>(out + 32, ExpandAvx2(_mm256_shuffle_epi8(x, r1), bits, lo, flip));
+    Put256<kStream>(out + 64, ExpandAvx2(_mm256_shuffle_epi8(x, r2), bits, lo, flip));
+    Put256<kStream>(out + 96, ExpandAvx2(_mm256_shuffle_epi8(x, r3), bits, lo, flip));
   }
+  if constexpr (kStream) _mm_sfence();
   ExpandBitsPortable(s + i, n - i, d + 8 * i, low, high);
+}
+
+// Streaming needs 32-byte aligned stores: up to three source bytes first
+// bring a destination on a multiple of 8 there.
+__attribute__((target("avx2"))) void ExpandBitsAvx2(const uint8_t* s, size_t n, uint8_t* d,
+                                                    uint8_t low, uint8_t high) {
+  const auto at = reinterpret_cast<uintptr_t>(d);
+  if (n >= kStreamBytes / 8 && at % 8 == 0) {
+    const size_t head = ((32 - at % 32) % 32) / 8;
+    ExpandBitsPortable(s, head, d, low, high);
+    return ExpandBitsAvx2Loop<true>(s + head, n - head, d + 8 * head, low, high);
+  }
+  ExpandBitsAvx2Loop<false>(s, n, d, low, high);
 }
 
 #endif  // __x86_64__

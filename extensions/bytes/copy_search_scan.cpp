@@ -184,8 +184,25 @@ JQX_AVX2 inline __m256i Combine(__m256i a, __m256i b) {
   return kDiffer ? _mm256_and_si256(a, b) : _mm256_or_si256(a, b);
 }
 
+// First hit among the 128 bytes at q, or -1 (as size_t).
+template <bool kDiffer>
+JQX_AVX2 inline size_t Hit128(const uint8_t* q, __m256i needle) {
+  const __m256i a = _mm256_cmpeq_epi8(LoadU256(q), needle);
+  const __m256i b = _mm256_cmpeq_epi8(LoadU256(q + 32), needle);
+  const __m256i c = _mm256_cmpeq_epi8(LoadU256(q + 64), needle);
+  const __m256i d = _mm256_cmpeq_epi8(LoadU256(q + 96), needle);
+  if (Hits256<kDiffer>(Combine<kDiffer>(Combine<kDiffer>(a, b), Combine<kDiffer>(c, d))) == 0) {
+    return kNotFound;
+  }
+  const uint64_t lo = Hits256<kDiffer>(a) | (uint64_t{Hits256<kDiffer>(b)} << 32);
+  if (lo != 0) return Ctz64(lo);
+  return 64 + Ctz64(Hits256<kDiffer>(c) | (uint64_t{Hits256<kDiffer>(d)} << 32));
+}
+
 // First hit in p[0, n), n >= 32. Eight vectors a step: one movemask per
-// 256 bytes keeps the loop on the load ports.
+// 256 bytes keeps the loop on the load ports. What is left takes at most
+// two more steps of four vectors, the last one ending at the end; bytes it
+// reads again had no hit, so its first hit is the next one.
 template <bool kDiffer>
 JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
   const __m256i needle = _mm256_set1_epi8(static_cast<char>(v));
@@ -208,6 +225,15 @@ JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
           return static_cast<size_t>(q - p) + 32 * static_cast<size_t>(k) + Ctz64(bits);
       }
     }
+  }
+  if (n >= 128) {
+    if (end - q > 128) {
+      const size_t r = Hit128<kDiffer>(q, needle);
+      if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+    }
+    if (q == end) return kNotFound;
+    const size_t r = Hit128<kDiffer>(end - 128, needle);
+    return r == kNotFound ? kNotFound : n - 128 + r;
   }
   for (; end - q >= 32; q += 32) {
     m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadA256(q), needle));
@@ -232,6 +258,13 @@ JQX_AVX2 inline bool Zero32(__m256i v) {
   return Mask256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) == 0xFFFFFFFFu;
 }
 
+JQX_AVX2 inline bool Zero128(const uint8_t* q) {
+  const __m256i a = _mm256_or_si256(LoadU256(q), LoadU256(q + 32));
+  const __m256i b = _mm256_or_si256(LoadU256(q + 64), LoadU256(q + 96));
+  return Zero32(_mm256_or_si256(a, b));
+}
+
+// Same steps as Scan32.
 JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
   if (n < 32) return AllZeroSSE2(p, n);
   if (!Zero32(LoadU256(p))) return false;
@@ -245,6 +278,10 @@ JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
     const __m256i c = _mm256_or_si256(LoadA256(q + 128), LoadA256(q + 160));
     const __m256i d = _mm256_or_si256(LoadA256(q + 192), LoadA256(q + 224));
     if (!Zero32(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) return false;
+  }
+  if (n >= 128) {
+    if (end - q > 128 && !Zero128(q)) return false;
+    return q == end || Zero128(end - 128);
   }
   for (; end - q >= 32; q += 32) {
     if (!Zero32(LoadA256(q))) return false;

@@ -6,6 +6,7 @@
 
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/receiver_range_internal.h"
+#include "extensions/numeric/stream_store_internal.h"
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
@@ -173,25 +174,28 @@ __attribute__((target("sse4.1"))) void LoopSse41(uint8_t* d, const uint8_t* a, c
   PlainLoop<T, kMax>(d, a, b, i, count);
 }
 
-template <class T, bool kMax>
+template <class T, bool kMax, bool kStream>
 __attribute__((target("avx2"))) void LoopAvx2(uint8_t* d, const uint8_t* a, const uint8_t* b,
-                                              size_t count) {
+                                              size_t count, size_t head) {
+  using jqx::numeric_internal::Put256;
   constexpr size_t kLanes = 32 / sizeof(T);
-  size_t i = 0;
+  PlainLoop<T, kMax>(d, a, b, 0, head);
+  size_t i = head;
   for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
     const size_t o = i * sizeof(T);
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + o));
     const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + o + 32));
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + o));
     const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + o + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o), Avx2<T, kMax>(a0, b0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 32), Avx2<T, kMax>(a1, b1));
+    Put256<kStream>(d + o, Avx2<T, kMax>(a0, b0));
+    Put256<kStream>(d + o + 32, Avx2<T, kMax>(a1, b1));
   }
+  if (kStream) _mm_sfence();
   if (i + kLanes <= count) {
     const size_t o = i * sizeof(T);
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + o));
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + o));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o), Avx2<T, kMax>(a0, b0));
+    Put256<false>(d + o, Avx2<T, kMax>(a0, b0));
     i += kLanes;
   }
   PlainLoop<T, kMax>(d, a, b, i, count);
@@ -205,7 +209,13 @@ void Run(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t count) {
   const size_t bytes = count * sizeof(T);
   if (MayReadAhead(d, a, bytes) && MayReadAhead(d, b, bytes)) {
     const jqx::cpu::Level level = jqx::cpu::level();
-    if (level >= jqx::cpu::kAVX2) return LoopAvx2<T, kMax>(d, a, b, count);
+    if (level >= jqx::cpu::kAVX2) {
+      const size_t head = jqx::numeric_internal::ElementsToAlign32(d, sizeof(T));
+      if (bytes >= jqx::numeric_internal::kStreamFrom && head < count) {
+        return LoopAvx2<T, kMax, true>(d, a, b, count, head);
+      }
+      return LoopAvx2<T, kMax, false>(d, a, b, count, 0);
+    }
     if (level >= jqx::cpu::kSSE41) return LoopSse41<T, kMax>(d, a, b, count);
     if (level >= jqx::cpu::kSSE2) return LoopSse2<T, kMax>(d, a, b, count);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extensions/numeric/sample_width_internal.h"
+#include "extensions/numeric/stream_store_internal.h"
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
@@ -84,7 +85,14 @@ inline uint16_t VectorMultiplier(const Divider& d) {
   return d.kind == Divider::kBy257 ? uint16_t{0xFF01} : d.multiplier;
 }
 
-template <Divider::Kind K>
+// The quotient's low byte. Quotients of 257 and of shifts by 8 or more fit a
+// byte already, so those skip the mask.
+template <bool kMask>
+inline __m128i Low8(__m128i v, __m128i low) {
+  return kMask ? _mm_and_si128(v, low) : v;
+}
+
+template <Divider::Kind K, bool kMask>
 void NarrowSse2(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d) {
   const __m128i mul = _mm_set1_epi16(static_cast<short>(VectorMultiplier(d)));
   const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(d.shift));
@@ -92,16 +100,16 @@ void NarrowSse2(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d
   size_t i = 0;
   for (; i + 32 <= count; i += 32) {
     const uint8_t* s = src + 2 * i;
-    const __m128i a = _mm_and_si128(Divide8<K>(Load128(s), mul, shift), low);
-    const __m128i b = _mm_and_si128(Divide8<K>(Load128(s + 16), mul, shift), low);
-    const __m128i c = _mm_and_si128(Divide8<K>(Load128(s + 32), mul, shift), low);
-    const __m128i e = _mm_and_si128(Divide8<K>(Load128(s + 48), mul, shift), low);
+    const __m128i a = Low8<kMask>(Divide8<K>(Load128(s), mul, shift), low);
+    const __m128i b = Low8<kMask>(Divide8<K>(Load128(s + 16), mul, shift), low);
+    const __m128i c = Low8<kMask>(Divide8<K>(Load128(s + 32), mul, shift), low);
+    const __m128i e = Low8<kMask>(Divide8<K>(Load128(s + 48), mul, shift), low);
     Store128(dst + i, _mm_packus_epi16(a, b));
     Store128(dst + i + 16, _mm_packus_epi16(c, e));
   }
   if (i + 16 <= count) {
-    const __m128i a = _mm_and_si128(Divide8<K>(Load128(src + 2 * i), mul, shift), low);
-    const __m128i b = _mm_and_si128(Divide8<K>(Load128(src + 2 * i + 16), mul, shift), low);
+    const __m128i a = Low8<kMask>(Divide8<K>(Load128(src + 2 * i), mul, shift), low);
+    const __m128i b = Low8<kMask>(Divide8<K>(Load128(src + 2 * i + 16), mul, shift), low);
     Store128(dst + i, _mm_packus_epi16(a, b));
     i += 16;
   }
@@ -125,31 +133,39 @@ __attribute__((target("avx2"))) inline __m256i Divide16(__m256i x, __m256i mul, 
   }
 }
 
-template <Divider::Kind K>
+template <bool kMask>
+__attribute__((target("avx2"))) inline __m256i Low8(__m256i v, __m256i low) {
+  return kMask ? _mm256_and_si256(v, low) : v;
+}
+
+// 32 bytes from 32 samples at s. packus works per 128-bit lane; the permute
+// puts the quarters in order.
+template <Divider::Kind K, bool kMask>
+__attribute__((target("avx2"))) inline __m256i Narrow32(const uint8_t* s, __m256i mul,
+                                                        __m128i shift, __m256i low) {
+  const __m256i a = Low8<kMask>(Divide16<K>(Load256(s), mul, shift), low);
+  const __m256i b = Low8<kMask>(Divide16<K>(Load256(s + 32), mul, shift), low);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+}
+
+template <Divider::Kind K, bool kMask, bool kStream>
 __attribute__((target("avx2"))) void NarrowAvx2(const uint8_t* src, uint8_t* dst, size_t count,
-                                                const Divider& d) {
+                                                const Divider& d, size_t head) {
+  using jqx::numeric_internal::Put256;
   const __m256i mul = _mm256_set1_epi16(static_cast<short>(VectorMultiplier(d)));
   const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(d.shift));
   const __m256i low = _mm256_set1_epi16(0x00FF);
-  size_t i = 0;
+  NarrowTail<K>(src, dst, 0, head, d);
+  size_t i = head;
   for (; i + 64 <= count; i += 64) {
-    const uint8_t* s = src + 2 * i;
-    const __m256i a = _mm256_and_si256(Divide16<K>(Load256(s), mul, shift), low);
-    const __m256i b = _mm256_and_si256(Divide16<K>(Load256(s + 32), mul, shift), low);
-    const __m256i c = _mm256_and_si256(Divide16<K>(Load256(s + 64), mul, shift), low);
-    const __m256i e = _mm256_and_si256(Divide16<K>(Load256(s + 96), mul, shift), low);
-    // packus works per 128-bit lane; the permute puts the quarters in order.
-    const __m256i ab = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-    const __m256i ce = _mm256_permute4x64_epi64(_mm256_packus_epi16(c, e), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), ab);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), ce);
+    const __m256i ab = Narrow32<K, kMask>(src + 2 * i, mul, shift, low);
+    const __m256i ce = Narrow32<K, kMask>(src + 2 * i + 64, mul, shift, low);
+    Put256<kStream>(dst + i, ab);
+    Put256<kStream>(dst + i + 32, ce);
   }
+  if (kStream) _mm_sfence();
   for (; i + 32 <= count; i += 32) {
-    const uint8_t* s = src + 2 * i;
-    const __m256i a = _mm256_and_si256(Divide16<K>(Load256(s), mul, shift), low);
-    const __m256i b = _mm256_and_si256(Divide16<K>(Load256(s + 32), mul, shift), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    Put256<false>(dst + i, Narrow32<K, kMask>(src + 2 * i, mul, shift, low));
   }
   NarrowTail<K>(src, dst, i, count, d);
 }
@@ -175,19 +191,23 @@ void WidenSse2(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
   WidenTail(src, dst, i, count, m);
 }
 
+template <bool kStream>
 __attribute__((target("avx2"))) void WidenAvx2(const uint8_t* src, uint8_t* dst, size_t count,
-                                               uint16_t m) {
+                                               uint16_t m, size_t head) {
+  using jqx::numeric_internal::Put256;
   const __m256i mul = _mm256_set1_epi16(static_cast<short>(m));
-  size_t i = 0;
+  WidenTail(src, dst, 0, head, m);
+  size_t i = head;
   for (; i + 32 <= count; i += 32) {
     const __m256i a = _mm256_cvtepu8_epi16(Load128(src + i));
     const __m256i b = _mm256_cvtepu8_epi16(Load128(src + i + 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i), _mm256_mullo_epi16(a, mul));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i + 32), _mm256_mullo_epi16(b, mul));
+    Put256<kStream>(dst + 2 * i, _mm256_mullo_epi16(a, mul));
+    Put256<kStream>(dst + 2 * i + 32, _mm256_mullo_epi16(b, mul));
   }
+  if (kStream) _mm_sfence();
   if (i + 16 <= count) {
     const __m256i a = _mm256_cvtepu8_epi16(Load128(src + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i), _mm256_mullo_epi16(a, mul));
+    Put256<false>(dst + 2 * i, _mm256_mullo_epi16(a, mul));
     i += 16;
   }
   WidenTail(src, dst, i, count, m);
@@ -195,16 +215,30 @@ __attribute__((target("avx2"))) void WidenAvx2(const uint8_t* src, uint8_t* dst,
 
 #endif  // __x86_64__
 
-template <Divider::Kind K>
-void Narrow(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d) {
+template <Divider::Kind K, bool kMask>
+void NarrowAs(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d) {
 #if defined(__x86_64__)
   if (NarrowingMayReadAhead(src, dst, count)) {
     const jqx::cpu::Level level = jqx::cpu::level();
-    if (level >= jqx::cpu::kAVX2) return NarrowAvx2<K>(src, dst, count, d);
-    if (level >= jqx::cpu::kSSE2) return NarrowSse2<K>(src, dst, count, d);
+    if (level >= jqx::cpu::kAVX2) {
+      if (count >= jqx::numeric_internal::kStreamFrom) {
+        const size_t head = jqx::numeric_internal::ElementsToAlign32(dst, 1);
+        return NarrowAvx2<K, kMask, true>(src, dst, count, d, head);
+      }
+      return NarrowAvx2<K, kMask, false>(src, dst, count, d, 0);
+    }
+    if (level >= jqx::cpu::kSSE2) return NarrowSse2<K, kMask>(src, dst, count, d);
   }
 #endif
   NarrowTail<K>(src, dst, 0, count, d);
+}
+
+template <Divider::Kind K>
+void Narrow(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d) {
+  if (K == Divider::kBy257 || (K == Divider::kShift && d.shift >= 8)) {
+    return NarrowAs<K, false>(src, dst, count, d);
+  }
+  NarrowAs<K, true>(src, dst, count, d);
 }
 
 }  // namespace
@@ -261,7 +295,13 @@ void ByteToUShort(const uint8_t* src, uint8_t* dst, size_t count, int64_t diviso
 #if defined(__x86_64__)
   if (WideningMayReadAhead(src, dst, count)) {
     const jqx::cpu::Level level = jqx::cpu::level();
-    if (level >= jqx::cpu::kAVX2) return WidenAvx2(src, dst, count, m);
+    if (level >= jqx::cpu::kAVX2) {
+      const size_t head = jqx::numeric_internal::ElementsToAlign32(dst, 2);
+      if (2 * count >= jqx::numeric_internal::kStreamFrom && head < count) {
+        return WidenAvx2<true>(src, dst, count, m, head);
+      }
+      return WidenAvx2<false>(src, dst, count, m, 0);
+    }
     if (level >= jqx::cpu::kSSE2) return WidenSse2(src, dst, count, m);
   }
 #endif

@@ -188,6 +188,21 @@ TEST(MirrorKernel, ExpandBitsMatchesReferenceAtEveryLengthAndAlignment) {
   });
 }
 
+// Destinations of 8 MiB and more are written with streaming stores after a
+// head of up to three source bytes; odd placements keep the plain loop.
+TEST(MirrorKernel, ExpandBitsIntoLargeDestinations) {
+  const size_t n = (size_t{1} << 20) + 5;
+  const std::vector<uint8_t> src = Random(n + 1, 31);
+  for (size_t da : {size_t{0}, size_t{8}, size_t{16}, size_t{24}, size_t{3}}) {
+    std::vector<uint8_t> d(8 * n + 64, 0xEE), expected(8 * n + 64, 0xEE);
+    const auto base = reinterpret_cast<uintptr_t>(d.data());
+    const size_t at = (32 - base % 32) % 32 + da;  // d + at is da bytes past a multiple of 32
+    mi::ExpandBits(src.data() + 1, n, d.data() + at, 3, 250);
+    jqx_ref::ExpandBits(src.data() + 1, n, expected.data() + at, 3, 250);
+    ASSERT_TRUE(d == expected) << "destination " << da << " past a multiple of 32";
+  }
+}
+
 // ---------------------------------------------------------------- methods
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -310,6 +311,9 @@ struct SliceCase {
   int64_t b;
   std::optional<Bytes> expected;
 };
+
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const SliceCase& c, std::ostream* os) { *os << c.name; }
 
 class SliceTable : public Slicing, public testing::WithParamInterface<SliceCase> {};
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extensions/numeric/minmax_internal.h"
+#include "extensions/numeric/stream_store_internal.h"
 #include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
 #include "support/bytes.h"
@@ -128,6 +129,35 @@ TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(MinMaxKernel, LargeRangesMatchTheRule) {
+  // Destinations past the streaming threshold, aligned to their elements or
+  // not (then no aligned store is ever possible), including one in place.
+  std::mt19937 rng(13);
+  const size_t bytes = jqx::numeric_internal::kStreamFrom + 200;
+  // One kind per width; the destination alignments rotate through them.
+  const struct {
+    Kind k;
+    size_t align;
+  } cases[] = {{{1, false}, 0}, {{2, true}, 3}, {{4, false}, 8}, {{8, true}, 0}, {{8, false}, 3}};
+  for (const auto& [k, align] : cases) {
+    const size_t n = bytes / k.width;
+    const bool is_max = k.is_signed;
+    {
+      const size_t a = 1, b = a + bytes + 64, d = b + bytes + 64 + align;
+      Bytes want(d + bytes + 64);
+      for (auto& x : want) x = static_cast<uint8_t>(rng());
+      FillPairs(&want[a], &want[b], n, k.width, rng);
+      Bytes got = want;
+      jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed, is_max);
+      jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
+      ASSERT_BYTES_EQ(got, want) << Name(k, is_max) << " destination " << align;
+      jqx::minmax_internal::MinMax(&got[b], &got[a], &got[b], n, k.width, k.is_signed, !is_max);
+      jqx_ref::MinMax(want, b, a, b, n, k.width, k.is_signed, !is_max);
+      ASSERT_BYTES_EQ(got, want) << Name(k, !is_max) << " in place";
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extensions/numeric/sample_width_internal.h"
+#include "extensions/numeric/stream_store_internal.h"
 #include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
 #include "support/bytes.h"
@@ -198,6 +199,29 @@ TEST(SampleWidthKernels, OverlappingRangesBehaveAsTheAscendingLoop) {
   }
   for (int64_t d : {int64_t{257}, int64_t{1000}, int64_t{-3}}) {
     SweepOverlap(1, 2, d, sw::ByteToUShort, jqx_ref::ByteToUShort);
+  }
+}
+
+TEST(SampleWidthKernels, LargeRangesMatchTheRule) {
+  // Destinations past the streaming threshold at several alignments (an odd
+  // one leaves 16-bit stores unaligned for good), source and destination in
+  // one buffer as in the other sweeps.
+  const size_t n = jqx::numeric_internal::kStreamFrom + 37;
+  for (size_t align : {size_t{0}, size_t{5}, size_t{6}}) {
+    const size_t src = 3, dst = src + 2 * n + 64 + align;
+    Bytes want = RandomBytes(dst + n + 64, 61);
+    Bytes got = want;
+    for (int64_t d : {int64_t{16}, int64_t{257}, int64_t{1000}}) {
+      sw::UShortToByte(got.data() + src, got.data() + dst, n, d);
+      jqx_ref::UShortToByte(want, src, dst, n, d);
+      ASSERT_BYTES_EQ(got, want) << "narrowing by " << d << ", destination " << align;
+    }
+    const size_t m = n / 2 + 21, wide = 1 + m + 64 + align;
+    want = RandomBytes(wide + 2 * m + 64, 62);
+    got = want;
+    sw::ByteToUShort(got.data() + 1, got.data() + wide, m, 1000);
+    jqx_ref::ByteToUShort(want, 1, wide, m, 1000);
+    ASSERT_BYTES_EQ(got, want) << "widening, destination " << align;
   }
 }
 
