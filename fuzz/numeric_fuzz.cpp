@@ -11,6 +11,7 @@
 // element rule gives on the part of the range that lies inside the block.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,10 +99,26 @@ void CheckKernels(FuzzedDataProvider& in) {
   jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(
       in.ConsumeIntegralInRange<int>(jqx::cpu::kScalar, jqx::cpu::detected())));
   const int op = in.ConsumeIntegralInRange(0, 4);
+  const unsigned width = 1u << in.ConsumeIntegralInRange(0, 3);  // min/max elements
+  // Counts around whole vector steps, or anything.
+  size_t n = in.ConsumeIntegralInRange<size_t>(0, 200);
+  if (in.ConsumeBool()) n = std::min<size_t>(200, 16 * (n % 13) + n / 13 % 3);
   const size_t a = in.ConsumeIntegralInRange<size_t>(0, 200);
   const size_t b = in.ConsumeIntegralInRange<size_t>(0, 200);
-  const size_t d = in.ConsumeIntegralInRange<size_t>(0, 200);
-  const size_t n = in.ConsumeIntegralInRange<size_t>(0, 200);
+  // The destination anywhere, or just around the start or the end of the
+  // source range, where overlaps decide what a later element reads.
+  const size_t span = op == 0 ? 2 * n : op == 4 ? n / width * width : n;
+  size_t d = in.ConsumeIntegralInRange<size_t>(0, 200);
+  switch (in.ConsumeIntegralInRange(0, 2)) {
+    case 1:
+      d = std::min<size_t>(200, a + span - std::min<size_t>(a + span, d % 9));
+      break;
+    case 2:
+      d = std::min<size_t>(200, a + d % 17 - std::min<size_t>(a, 8));
+      break;
+    default:
+      break;
+  }
   Bytes want(kArena);
   for (auto& x : want) x = in.ConsumeIntegral<uint8_t>();
   Bytes got = want;
@@ -142,7 +159,6 @@ void CheckKernels(FuzzedDataProvider& in) {
       break;
     }
     default: {
-      const unsigned width = 1u << in.ConsumeIntegralInRange(0, 3);
       const bool is_signed = in.ConsumeBool(), is_max = in.ConsumeBool();
       const size_t count = n / width;
       jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], count, width, is_signed, is_max);

@@ -154,9 +154,10 @@ bool ConversionArrays(REALmemoryBlock mb, int64_t offsetByte, int64_t z, REALmem
   const size_t fit_dst = sp::EntriesFit(REALMemoryBlockGetSize(mb), offsetByte, z);
   const size_t fit_src = sp::EntriesFit(REALMemoryBlockGetSize(source), 0, z);
   *n = fit_dst < fit_src ? fit_dst : fit_src;
+  if (*n == 0) return false;  // also keeps a + offsetByte from pointing anywhere
   *dst = a + offsetByte;
   *src = s;
-  return *n > 0;
+  return true;
 }
 
 }  // namespace
