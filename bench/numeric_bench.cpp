@@ -44,8 +44,7 @@ constexpr const char* kMax =
     "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
 
 // The size is that of the 16-bit side; both sides count as processed.
-void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing,
-                int64_t divisor) {
+void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing, int64_t divisor) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<Copy>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
@@ -86,8 +85,7 @@ void CopyAnchor(benchmark::State& state, void (*loop)(const uint8_t*, uint8_t*, 
   h.release(narrow);
 }
 
-void MultiplyPlugin(benchmark::State& state, const char* declaration, double factor,
-                    int64_t over) {
+void MultiplyPlugin(benchmark::State& state, const char* declaration, double factor, int64_t over) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<Multiply>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
@@ -177,15 +175,17 @@ const bool kRegistered = [] {
   const struct {
     int64_t divisor;
     void (*anchor)(const uint8_t*, uint8_t*, size_t);
-  } narrow[] = {{257, jqxanchor::NarrowBy257}, {256, jqxanchor::NarrowBy256},
-                {16, jqxanchor::NarrowBy16}};
+  } narrow[] = {
+      {257, jqxanchor::NarrowBy257}, {256, jqxanchor::NarrowBy256}, {16, jqxanchor::NarrowBy16}};
   for (const auto& c : narrow) {
-    Pair("CopyUShortToByteJQX/" + std::to_string(c.divisor),
-         [c](benchmark::State& s) { CopyPlugin(s, kToByte, true, c.divisor); },
-         [c](benchmark::State& s) { CopyAnchor(s, c.anchor, true); });
+    Pair(
+        "CopyUShortToByteJQX/" + std::to_string(c.divisor),
+        [c](benchmark::State& s) { CopyPlugin(s, kToByte, true, c.divisor); },
+        [c](benchmark::State& s) { CopyAnchor(s, c.anchor, true); });
   }
-  Pair("CopyByteToUShortJQX/257", [](benchmark::State& s) { CopyPlugin(s, kToUShort, false, 257); },
-       [](benchmark::State& s) { CopyAnchor(s, jqxanchor::WidenBy257, false); });
+  Pair(
+      "CopyByteToUShortJQX/257", [](benchmark::State& s) { CopyPlugin(s, kToUShort, false, 257); },
+      [](benchmark::State& s) { CopyAnchor(s, jqxanchor::WidenBy257, false); });
 
   const struct {
     const char* label;
@@ -193,9 +193,10 @@ const bool kRegistered = [] {
     int64_t over;
   } scale[] = {{"1.5", 1.5, -1}, {"0.7", 0.7, -1}, {"1.5_over_1000", 1.5, 1000}};
   for (const auto& c : scale) {
-    Pair(std::string("MultiplyUInt16JQX/") + c.label,
-         [c](benchmark::State& s) { MultiplyPlugin(s, kMultiply16, c.factor, c.over); },
-         [c](benchmark::State& s) { Multiply16Anchor(s, c.factor, c.over); });
+    Pair(
+        std::string("MultiplyUInt16JQX/") + c.label,
+        [c](benchmark::State& s) { MultiplyPlugin(s, kMultiply16, c.factor, c.over); },
+        [c](benchmark::State& s) { Multiply16Anchor(s, c.factor, c.over); });
   }
   // 1.5 is exact in fixed point, 0.7 takes patches, 15/13 is looked up.
   const struct {
@@ -203,9 +204,10 @@ const bool kRegistered = [] {
     double factor;
   } bytes[] = {{"1.5", 1.5}, {"0.7", 0.7}, {"15_13", 15.0 / 13.0}};
   for (const auto& c : bytes) {
-    Pair(std::string("MultiplyUInt8JQX/") + c.label,
-         [c](benchmark::State& s) { MultiplyPlugin(s, kMultiply8, c.factor, -1); },
-         [c](benchmark::State& s) { Multiply8Anchor(s, c.factor); });
+    Pair(
+        std::string("MultiplyUInt8JQX/") + c.label,
+        [c](benchmark::State& s) { MultiplyPlugin(s, kMultiply8, c.factor, -1); },
+        [c](benchmark::State& s) { Multiply8Anchor(s, c.factor); });
   }
 
   for (int w = 0; w < 4; ++w) {
@@ -214,11 +216,11 @@ const bool kRegistered = [] {
         const int64_t bits = int64_t{8} << w;
         const std::string name = std::string(is_max ? "MaxJQX/" : "MinJQX/") +
                                  (is_signed ? "s" : "u") + std::to_string(bits);
-        Pair(name,
-             [=](benchmark::State& s) { MinMaxPlugin(s, is_max, bits, is_signed); },
-             [=](benchmark::State& s) {
-               MinMaxAnchor(s, jqxanchor::MinMaxAnchors(w, is_signed, is_max));
-             });
+        Pair(
+            name, [=](benchmark::State& s) { MinMaxPlugin(s, is_max, bits, is_signed); },
+            [=](benchmark::State& s) {
+              MinMaxAnchor(s, jqxanchor::MinMaxAnchors(w, is_signed, is_max));
+            });
       }
     }
   }

@@ -197,9 +197,9 @@ void CheckCopy(Methods& m, FuzzedDataProvider& in) {
   auto t = m.h->guarded_block(dst, in.ConsumeBool() ? host::Guard::Before : host::Guard::After);
   (narrowing ? m.to_byte : m.to_ushort)(s, t, so, dof, count, divisor);
   const int64_t in_width = narrowing ? 2 : 1;
-  const bool refused = count > 0 && (!Fits(static_cast<int64_t>(src.size()), so, count, in_width) ||
-                                     !Fits(static_cast<int64_t>(dst.size()), dof, count,
-                                           3 - in_width));
+  const bool refused =
+      count > 0 && (!Fits(static_cast<int64_t>(src.size()), so, count, in_width) ||
+                    !Fits(static_cast<int64_t>(dst.size()), dof, count, 3 - in_width));
   const auto e = m.h->take_exception();
   Check(refused == (e.has_value() && e->cls == "OutOfBoundsException"), "copy refusal");
   Bytes want = src;

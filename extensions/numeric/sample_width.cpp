@@ -327,8 +327,9 @@ namespace {
 using jqx::sample_width_internal::ByteToUShort;
 using jqx::sample_width_internal::UShortToByte;
 
-void TraceEntry(const char* start, REALmemoryBlock source, REALmemoryBlock dest, int64_t sourceOffset,
-                int64_t destinationOffset, int64_t byteCount, int64_t divisor) {
+void TraceEntry(const char* start, REALmemoryBlock source, REALmemoryBlock dest,
+                int64_t sourceOffset, int64_t destinationOffset, int64_t byteCount,
+                int64_t divisor) {
   LogMessageX("%s%s", kLogPrefix, start);
   LogMessageX("%s%s %p", kLogPrefix, "source", static_cast<void*>(source));
   LogMessageX("%s%s %p", kLogPrefix, "dest", static_cast<void*>(dest));

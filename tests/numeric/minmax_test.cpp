@@ -23,8 +23,8 @@ using jqx::cpu::Level;
 
 std::vector<Level> Levels() {
   std::vector<Level> out;
-  for (Level l : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41,
-                  jqx::cpu::kAVX2}) {
+  for (Level l :
+       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
     if (l <= jqx::cpu::detected()) out.push_back(l);
   }
   return out;
@@ -94,8 +94,8 @@ TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
             jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
                                          is_max);
             jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
-            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max)
-                                       << " align " << align << " count " << n;
+            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max) << " align "
+                                       << align << " count " << n;
           }
         }
       }
@@ -182,7 +182,9 @@ constexpr const char* kMax =
 
 class MinMaxTest : public HostTest {
  protected:
-  host::Fn<MinMaxFn> fn(bool is_max) { return h().method<MinMaxFn>("MemoryBlock", is_max ? kMax : kMin); }
+  host::Fn<MinMaxFn> fn(bool is_max) {
+    return h().method<MinMaxFn>("MemoryBlock", is_max ? kMax : kMin);
+  }
   // A source as exact-size guarded storage, so reading past it faults.
   void* Source(const Bytes& bytes) { return h().data(h().guarded_block(bytes)); }
 };
@@ -192,8 +194,8 @@ TEST_F(MinMaxTest, SignednessDecidesAt0x80And0x7F) {
     bool is_max, is_signed;
     uint8_t want;
   };
-  const Case cases[] = {{false, false, 0x7F}, {true, false, 0x80},
-                        {false, true, 0x80},  {true, true, 0x7F}};
+  const Case cases[] = {
+      {false, false, 0x7F}, {true, false, 0x80}, {false, true, 0x80}, {true, true, 0x7F}};
   void* first = Source({0x80, 0x05});
   void* second = Source({0x7F, 0x05});
   for (const auto& c : cases) {
@@ -235,8 +237,8 @@ TEST_F(MinMaxTest, UnsupportedBitSizesReturnFalse) {
   void* first = Source(Bytes(8, 1));
   void* second = Source(Bytes(8, 2));
   auto mb = h().guarded_block(8, 0xEE);
-  for (int64_t bits : {int64_t{24}, int64_t{12}, int64_t{0}, int64_t{-8}, int64_t{7},
-                       int64_t{40}, int64_t{128}}) {
+  for (int64_t bits :
+       {int64_t{24}, int64_t{12}, int64_t{0}, int64_t{-8}, int64_t{7}, int64_t{40}, int64_t{128}}) {
     for (bool is_max : {false, true}) {
       EXPECT_FALSE(fn(is_max)(mb, first, second, bits, false, 0, 0)) << bits;
     }

@@ -25,8 +25,8 @@ namespace sw = jqx::sample_width_internal;
 
 std::vector<Level> Levels() {
   std::vector<Level> out;
-  for (Level l : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41,
-                  jqx::cpu::kAVX2}) {
+  for (Level l :
+       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
     if (l <= jqx::cpu::detected()) out.push_back(l);
   }
   return out;
@@ -44,8 +44,8 @@ Bytes RandomBytes(size_t n, uint32_t seed) {
   return v;
 }
 
-constexpr int64_t kSpecialDivisors[] = {1,    2,    4,    8,    16,   32,    64,    128, 256,
-                                        257,  512,  1024, 2048, 4096, 8192, 16384, 32768};
+constexpr int64_t kSpecialDivisors[] = {1,   2,   4,    8,    16,   32,   64,    128,  256,
+                                        257, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 
 // Divisors with no dedicated loop: small odd ones, neighbours of the special
 // ones, the largest, and a seeded random handful.
@@ -132,8 +132,8 @@ void SweepSeparate(size_t width_in, size_t width_out, size_t max_count, int64_t 
         Bytes got = want;
         kernel(got.data() + src, got.data() + dst, n, divisor);
         reference(want, src, dst, n, divisor);
-        ASSERT_BYTES_EQ(got, want) << "level " << level << " divisor " << divisor << " align "
-                                   << align << " count " << n;
+        ASSERT_BYTES_EQ(got, want)
+            << "level " << level << " divisor " << divisor << " align " << align << " count " << n;
       }
     }
   }
@@ -141,16 +141,16 @@ void SweepSeparate(size_t width_in, size_t width_out, size_t max_count, int64_t 
 
 TEST(SampleWidthKernels, NarrowingMatchesTheRuleAtEveryLengthAndAlignment) {
   // AVX2 steps take 64 samples; two steps and a tail.
-  for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{16}, int64_t{256}, int64_t{257},
-                    int64_t{1000}, int64_t{-1}, int64_t{65536}}) {
+  for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{16}, int64_t{256}, int64_t{257}, int64_t{1000},
+                    int64_t{-1}, int64_t{65536}}) {
     SweepSeparate(2, 1, 2 * 64 + 17, d, sw::UShortToByte, jqx_ref::UShortToByte);
   }
 }
 
 TEST(SampleWidthKernels, WideningMatchesTheRuleAtEveryLengthAndAlignment) {
-  for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{256}, int64_t{257}, int64_t{1000},
-                    int64_t{-1}, int64_t{65536}, int64_t{65537},
-                    std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
+  for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{256}, int64_t{257}, int64_t{1000}, int64_t{-1},
+                    int64_t{65536}, int64_t{65537}, std::numeric_limits<int64_t>::min(),
+                    std::numeric_limits<int64_t>::max()}) {
     SweepSeparate(1, 2, 2 * 32 + 17, d, sw::ByteToUShort, jqx_ref::ByteToUShort);
   }
 }
@@ -186,8 +186,8 @@ void SweepOverlap(size_t width_in, size_t width_out, int64_t divisor, Kernel ker
         Bytes got = want;
         kernel(got.data() + src, got.data() + dst, n, divisor);
         reference(want, src, dst, n, divisor);
-        ASSERT_BYTES_EQ(got, want) << "level " << level << " divisor " << divisor << " count "
-                                   << n << " destination at source " << shift;
+        ASSERT_BYTES_EQ(got, want) << "level " << level << " divisor " << divisor << " count " << n
+                                   << " destination at source " << shift;
       }
     }
   }
@@ -444,13 +444,11 @@ TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
     return std::string(buf);
   };
   auto entry = [&](const std::string& name, const void* s, const void* d, int64_t count) {
-    return std::vector<std::string>{"JQX Debug: " + name + " start",
-                                    "JQX Debug: source " + pointer(s),
-                                    "JQX Debug: dest " + pointer(d),
-                                    "JQX Debug: SourceOffset 0",
-                                    "JQX Debug: DestinationOffset 0",
-                                    "JQX Debug: ByteCount " + std::to_string(count),
-                                    "JQX Debug: divisor 256"};
+    return std::vector<std::string>{
+        "JQX Debug: " + name + " start",  "JQX Debug: source " + pointer(s),
+        "JQX Debug: dest " + pointer(d),  "JQX Debug: SourceOffset 0",
+        "JQX Debug: DestinationOffset 0", "JQX Debug: ByteCount " + std::to_string(count),
+        "JQX Debug: divisor 256"};
   };
   auto with = [](std::vector<std::string> a, std::initializer_list<std::string> b) {
     a.insert(a.end(), b);
@@ -466,21 +464,21 @@ TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
                                  {"JQX Debug: CopyUShortToByteJQX end"}));
   to_byte()(nullptr, dst, 0, 0, 1, 256);
   EXPECT_TRUE(TookException("NilObjectException", "Source Memoryblock is nil"));
-  EXPECT_EQ(h().take_log(), with(entry("CopyUShortToByteJQX", nullptr, dst, 1),
-                                 {"JQX Debug: source is nil"}));
+  EXPECT_EQ(h().take_log(),
+            with(entry("CopyUShortToByteJQX", nullptr, dst, 1), {"JQX Debug: source is nil"}));
   to_byte()(src, nullptr, 0, 0, 1, 256);
   EXPECT_TRUE(TookException("NilObjectException", "Destination Memoryblock is nil"));
-  EXPECT_EQ(h().take_log(), with(entry("CopyUShortToByteJQX", src, nullptr, 1),
-                                 {"JQX Debug: dest is nil"}));
+  EXPECT_EQ(h().take_log(),
+            with(entry("CopyUShortToByteJQX", src, nullptr, 1), {"JQX Debug: dest is nil"}));
   auto dataless = h().dataless_block(4);
   to_byte()(dataless, dst, 0, 0, 1, 256);
   EXPECT_TRUE(TookException("NilObjectException", "Source Memoryblock is nil"));
-  EXPECT_EQ(h().take_log(), with(entry("CopyUShortToByteJQX", dataless, dst, 1),
-                                 {"JQX Debug: sp is nil"}));
+  EXPECT_EQ(h().take_log(),
+            with(entry("CopyUShortToByteJQX", dataless, dst, 1), {"JQX Debug: sp is nil"}));
   to_byte()(src, dataless, 0, 0, 1, 256);
   EXPECT_TRUE(TookException("NilObjectException", "Destination Memoryblock is nil"));
-  EXPECT_EQ(h().take_log(), with(entry("CopyUShortToByteJQX", src, dataless, 1),
-                                 {"JQX Debug: dp is nil"}));
+  EXPECT_EQ(h().take_log(),
+            with(entry("CopyUShortToByteJQX", src, dataless, 1), {"JQX Debug: dp is nil"}));
 
   // Widening: no line of its own for nil blocks, but the end line.
   to_ushort()(nullptr, dst, 0, 0, 1, 256);
@@ -488,8 +486,8 @@ TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
                                  {"JQX Debug: CopyByteToUShortJQX end"}));
   to_ushort()(dataless, dst, 0, 0, 1, 256);
   EXPECT_TRUE(TookException("NilObjectException", "Source Memoryblock is nil"));
-  EXPECT_EQ(h().take_log(), with(entry("CopyByteToUShortJQX", dataless, dst, 1),
-                                 {"JQX Debug: sp is nil"}));
+  EXPECT_EQ(h().take_log(),
+            with(entry("CopyByteToUShortJQX", dataless, dst, 1), {"JQX Debug: sp is nil"}));
   auto wide = h().block(4);
   to_ushort()(dst, wide, 0, 0, 2, 256);
   EXPECT_EQ(h().take_log(), with(entry("CopyByteToUShortJQX", dst, wide, 2),

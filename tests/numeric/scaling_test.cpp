@@ -27,8 +27,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<Level> Levels() {
   std::vector<Level> out;
-  for (Level l : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41,
-                  jqx::cpu::kAVX2}) {
+  for (Level l :
+       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
     if (l <= jqx::cpu::detected()) out.push_back(l);
   }
   return out;
@@ -61,9 +61,9 @@ struct Setting {
 
 TEST(ScalingKernels, Scale16MatchesTheRuleAtEveryLengthAndAlignment) {
   const Setting settings[] = {
-      {0.5, -1},  {2.0, -1},    {1.0 + 0x1p-52, -1}, {1.0 - 0x1p-53, -1}, {-0.0, -1},
-      {0.0, -1},  {1e12, -1},   {kInf, -1},          {0.75, 1000},        {3.0, 30000},
-      {1.5, 0},   {kNaN, -1},   {kNaN, 100},         {1.0, -1},           {65535.5, 65534},
+      {0.5, -1}, {2.0, -1},  {1.0 + 0x1p-52, -1}, {1.0 - 0x1p-53, -1}, {-0.0, -1},
+      {0.0, -1}, {1e12, -1}, {kInf, -1},          {0.75, 1000},        {3.0, 30000},
+      {1.5, 0},  {kNaN, -1}, {kNaN, 100},         {1.0, -1},           {65535.5, 65534},
   };
   constexpr size_t kMargin = 32;
   uint32_t seed = 1;

@@ -41,6 +41,8 @@ using ModuleFormTest = HostTest;
 TEST_F(ModuleFormTest, EveryRecordIsAProtectedModuleMethodThatParses) {
   EXPECT_TRUE(h().registration_errors().empty());
   const auto ext = Find(h(), "method", kExtension);
+  // 85 methods, one of them (OSTypeJQX) with its setter as a method of its own.
+  EXPECT_EQ(ext.size(), 86u);
   EXPECT_EQ(ext.size(), ExtensionRecords());
   for (const auto* r : ext) {
     SCOPED_TRACE(r->text);
@@ -49,6 +51,7 @@ TEST_F(ModuleFormTest, EveryRecordIsAProtectedModuleMethodThatParses) {
     EXPECT_EQ(r->setter, nullptr);
   }
   const auto globals = Find(h(), "method", kGlobals);
+  ASSERT_EQ(globals.size(), 28u);
   ASSERT_EQ(globals.size(), kGlobalsMethodCount);
   for (size_t i = 0; i < kGlobalsMethodCount; ++i) {
     EXPECT_EQ(globals[i]->text, globalsMethods[i].declaration);
@@ -81,7 +84,6 @@ TEST_F(ModuleFormTest, RewrittenDeclarationsInTableOrder) {
   const int64_t setter =
       at("OSTypeJQX(extends ref as MemoryBlock, offset as Integer, assigns value as String)");
   const int64_t getter = at("OSTypeJQX(extends ref as MemoryBlock, offset as Integer) as String");
-  if (setter < 0 && getter < 0) GTEST_SKIP() << "OSTypeJQX is not built yet";
   ASSERT_GE(setter, 0);
   EXPECT_EQ(getter, setter + 1) << "setter first, then its getter";
   EXPECT_NE(ext[static_cast<size_t>(setter)]->function, ext[static_cast<size_t>(getter)]->function);
