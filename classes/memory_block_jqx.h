@@ -1,7 +1,6 @@
 // The class MemoryBlockJQX: a byte buffer the plugin allocates itself.
 #pragma once
 #include <cstdint>
-#include "plugin/pending.h"
 #include "sdk/plugin_sdk.h"
 
 // Instance data of every MemoryBlockJQX object (zero-filled by the host).
@@ -13,15 +12,15 @@ struct MemoryBlockJQXData {
 
 extern REALclassDefinition MemClass;
 
-JQX_UNTIL_BUILT bool Resize(REALobject obj, int64_t size);
-JQX_UNTIL_BUILT void MemClose(REALobject obj);
-JQX_UNTIL_BUILT bool CreateMem(REALobject obj, int64_t size);
-JQX_UNTIL_BUILT void Constructor(REALobject obj);
-JQX_UNTIL_BUILT void ConstructorSize(REALobject obj, int64_t size);
-JQX_UNTIL_BUILT void ConstructorMem(REALobject obj, REALmemoryBlock mem);
-JQX_UNTIL_BUILT void ConstructorMemSize(REALobject obj, REALmemoryBlock mem, int64_t size, int64_t offset);
-JQX_UNTIL_BUILT void ConstructorStr(REALobject obj, REALstring str);
-JQX_UNTIL_BUILT void ConstructorStrSize(REALobject obj, REALstring str, int64_t size, int64_t offset);
-JQX_UNTIL_BUILT int64_t GetAddress(REALobject obj, intptr_t param);
-JQX_UNTIL_BUILT int64_t GetSize(REALobject obj, intptr_t param);
-JQX_UNTIL_BUILT REALmemoryBlock GetMemory(REALobject obj, intptr_t param);
+bool Resize(REALobject obj, int64_t size);
+void MemClose(REALobject obj);
+bool CreateMem(REALobject obj, int64_t size);
+void Constructor(REALobject obj);
+void ConstructorSize(REALobject obj, int64_t size);
+void ConstructorMem(REALobject obj, REALmemoryBlock mem);
+void ConstructorMemSize(REALobject obj, REALmemoryBlock mem, int64_t size, int64_t offset);
+void ConstructorStr(REALobject obj, REALstring str);
+void ConstructorStrSize(REALobject obj, REALstring str, int64_t size, int64_t offset);
+int64_t GetAddress(REALobject obj, intptr_t param);
+int64_t GetSize(REALobject obj, intptr_t param);
+REALmemoryBlock GetMemory(REALobject obj, intptr_t param);

@@ -1,9 +1,8 @@
 // Colour key replacement and channel sums over four-byte pixels.
 #pragma once
 #include <cstdint>
-#include "plugin/pending.h"
 #include "sdk/plugin_sdk.h"
 
-JQX_UNTIL_BUILT void Calc3te(REALmemoryBlock mb, int64_t source1, int64_t source2, int64_t source3, int64_t source4, int64_t dest1, int64_t dest2, int64_t dest3, int64_t dest4, double tolerance, int64_t offsetByte, int64_t length);
-JQX_UNTIL_BUILT void Calc2teCMY(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length, bool withSum0);
-JQX_UNTIL_BUILT void Calc2teCMYK(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length, bool withSum0);
+void Calc3te(REALmemoryBlock mb, int64_t source1, int64_t source2, int64_t source3, int64_t source4, int64_t dest1, int64_t dest2, int64_t dest3, int64_t dest4, double tolerance, int64_t offsetByte, int64_t length);
+void Calc2teCMY(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length, bool withSum0);
+void Calc2teCMYK(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length, bool withSum0);

@@ -1,8 +1,7 @@
 // Scaling unsigned 8- and 16-bit elements by a factor, with saturation.
 #pragma once
 #include <cstdint>
-#include "plugin/pending.h"
 #include "sdk/plugin_sdk.h"
 
-JQX_UNTIL_BUILT void MultiplyUInt16JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes, int64_t multiplyOnlyOver);
-JQX_UNTIL_BUILT void MultiplyUInt8JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes, int64_t multiplyOnlyOver);
+void MultiplyUInt16JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes, int64_t multiplyOnlyOver);
+void MultiplyUInt8JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes, int64_t multiplyOnlyOver);
