@@ -88,7 +88,7 @@ Pending& ThreadPending() {
 
 void DropPending(Pending& p) {
   if (p.obj != nullptr && p.owner != nullptr && InstanceAlive(p.owner)) {
-    std::lock_guard<std::recursive_mutex> lock(p.owner->mu);
+    std::lock_guard<HostLock> lock(p.owner->mu);
     p.owner->Release(p.obj, kHost);
   }
   p = Pending{};
@@ -321,7 +321,7 @@ struct Instance::Impl : internal::Impl {};
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<HostLock>;
 
 // Types and duplicates, once every class is known.
 void Validate(internal::Impl* I) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -91,11 +92,41 @@ struct StringDataRecord {
   void* buffer;
 };
 
+// A recursive lock that costs one atomic exchange when nobody else holds it.
+// The plugin takes and gives back references on every call (views, passed
+// destinations); a real host does that with an increment, so the emulation's
+// bookkeeping lock must not dominate the timings of small calls.
+class HostLock {
+ public:
+  void lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return;
+    }
+    while (busy_.exchange(true, std::memory_order_acquire)) {
+      while (busy_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ > 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    busy_.store(false, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<bool> busy_{false};
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;
+};
+
 struct Impl {
   Instance* self = nullptr;
   Options options;
   void* dl = nullptr;
-  std::recursive_mutex mu;
+  HostLock mu;
 
   int32_t control_version = 0;
   std::vector<Row> rows;

@@ -11,7 +11,7 @@ namespace host::internal {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<HostLock>;
 
 std::string Lower(std::string_view s) {
   std::string out(s);

@@ -5,6 +5,7 @@
 
 #include "extensions/bits/bitwise_internal.h"
 #include "plugin/cpu.h"
+#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
@@ -44,10 +45,10 @@ inline T Apply(T a, T b) {
 }
 
 #if defined(__x86_64__)
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Load256;
+using jqx::simd::Store128;
+using jqx::simd::Store256;
 
 template <Op op>
 inline __m128i Apply128(__m128i a, __m128i b) {
@@ -192,12 +193,6 @@ void AndBitsApartSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask
   Words(step, i, n);
 }
 
-__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-__attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
 
 // Streaming stores (aligned, past the caches) for a destination apart from
 // its inputs; the head has aligned it.

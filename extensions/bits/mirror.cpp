@@ -11,6 +11,7 @@
 #include "extensions/bits/mirror_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
 #include "plugin/cpu.h"
+#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 
@@ -58,10 +59,10 @@ void ExpandBitsPortable(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uin
 
 #if defined(__x86_64__)
 
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Load256;
+using jqx::simd::Store128;
+using jqx::simd::Store256;
 
 inline __m128i MirrorSse2(__m128i x) {
   const __m128i m4 = _mm_set1_epi8(0x0F), m2 = _mm_set1_epi8(0x33), m1 = _mm_set1_epi8(0x55);
@@ -122,12 +123,6 @@ __attribute__((target("ssse3"))) void MirrorBitsInBytesSsse3(uint8_t* p, size_t 
   if (i < n) Store128(p + n - 16, last);
 }
 
-__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-__attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
 
 __attribute__((target("avx2"))) inline __m256i MirrorAvx2(__m256i x, __m256i high, __m256i low) {
   const __m256i m = _mm256_set1_epi8(0x0F);

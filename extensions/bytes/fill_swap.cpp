@@ -7,6 +7,7 @@
 #include "extensions/bits/byte_order_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
 #include "plugin/cpu.h"
+#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 
@@ -65,10 +66,10 @@ void ReversePortable(uint8_t* p, size_t n) {
 
 #if defined(__x86_64__)
 
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Load256;
+using jqx::simd::Store128;
+using jqx::simd::Store256;
 
 // Invert finishes with one vector ending at the end of the range, complemented
 // from the bytes as they were before the loop, so it rewrites any overlap with
@@ -90,22 +91,8 @@ void InvertSse2(uint8_t* p, size_t n) {
   if (i < n) Store128(p + n - 16, last);
 }
 
-__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-__attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
 
-// Bytes from p to the next 32-byte boundary. Stores that straddle cache lines
-// cost about half the speed, so long AVX2 loops start on a boundary; what lies
-// before it is done from the bytes as they were and stored last. Short ranges
-// do without: the overlapping stores would defeat store-to-load forwarding
-// when the same bytes are rewritten again right away.
-inline size_t PeelTo32(const uint8_t* p, size_t n) {
-  constexpr size_t kWorthPeeling = 256;
-  return n < kWorthPeeling ? 0 : static_cast<size_t>(-reinterpret_cast<uintptr_t>(p) & 31);
-}
+using jqx::simd::PeelTo32;
 
 __attribute__((target("avx2"))) void InvertAvx2(uint8_t* p, size_t n) {
   if (n < 32) return InvertSse2(p, n);

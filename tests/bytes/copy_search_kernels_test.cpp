@@ -16,26 +16,14 @@
 #include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
 
+#include "support/cpu_levels.h"
+
 namespace {
 
 namespace bi = jqx::bytes_internal;
 using jqx::cpu::Level;
 
 static_assert(bi::kNotFound == jqx_ref::kNone);
-
-std::vector<Level> Levels() {
-  std::vector<Level> out;
-  for (Level l :
-       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
-
-struct CapLevel {
-  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
-  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
-};
 
 // Pages with an inaccessible page on each side. Bytes placed with At() end
 // flush against the upper guard; with AtStart() they begin at the lower one.

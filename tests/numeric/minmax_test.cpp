@@ -15,25 +15,12 @@
 #include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
 #include "support/bytes.h"
+#include "support/cpu_levels.h"
 #include "support/host_test.h"
 
 namespace {
 
 using jqx::cpu::Level;
-
-std::vector<Level> Levels() {
-  std::vector<Level> out;
-  for (Level l :
-       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
-
-struct CapLevel {
-  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
-  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
-};
 
 struct Kind {
   unsigned width;

@@ -13,26 +13,13 @@
 #include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
 #include "support/bytes.h"
+#include "support/cpu_levels.h"
 #include "support/host_test.h"
 
 namespace {
 
 namespace pi = jqx::pixels_internal;
 using jqx::cpu::Level;
-
-std::vector<Level> Levels() {
-  std::vector<Level> out;
-  for (Level l :
-       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
-
-struct CapLevel {
-  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
-  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
-};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -15,6 +15,7 @@
 #include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
 #include "support/bytes.h"
+#include "support/cpu_levels.h"
 #include "support/host_test.h"
 
 namespace {
@@ -24,20 +25,6 @@ namespace sc = jqx::scaling_internal;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<Level> Levels() {
-  std::vector<Level> out;
-  for (Level l :
-       {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kSSSE3, jqx::cpu::kSSE41, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
-
-struct CapLevel {
-  explicit CapLevel(Level l) { jqx::cpu::set_cap(l); }
-  ~CapLevel() { jqx::cpu::set_cap(jqx::cpu::kAVX2); }
-};
 
 Bytes RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
