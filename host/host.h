@@ -223,6 +223,10 @@ class Instance {
   REALmemoryBlock guarded_block(std::span<const uint8_t> bytes, Guard g = Guard::After);
   REALmemoryBlock guarded_block(std::initializer_list<uint8_t> bytes, Guard g = Guard::After);
   REALmemoryBlock guarded_block(size_t n, uint8_t fill = 0, Guard g = Guard::After);
+  // Guard::Before with the bytes `lead` bytes after the inaccessible page, so
+  // their start has any alignment; the lead bytes (and those after the block,
+  // up to the page end) are accessible memory the test may fill and check.
+  REALmemoryBlock guarded_block(std::span<const uint8_t> bytes, Guard g, size_t lead);
   // Over foreign memory: size reported 0.
   REALmemoryBlock foreign_block(void* address);
   // A block whose address the host reports as nil, with a reported size.

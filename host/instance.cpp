@@ -802,11 +802,16 @@ REALmemoryBlock Instance::block(size_t n, uint8_t fill) {
 }
 
 REALmemoryBlock Instance::guarded_block(std::span<const uint8_t> bytes, Guard g) {
+  return guarded_block(bytes, g, 0);
+}
+
+REALmemoryBlock Instance::guarded_block(std::span<const uint8_t> bytes, Guard g, size_t lead) {
   Impl* I = impl_.get();
   Lock lock(I->mu);
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t n = bytes.size();
-  const size_t rounded = (n + page - 1) / page * page;
+  if (g == Guard::After) lead = 0;
+  const size_t rounded = (n + lead + page - 1) / page * page;
   const size_t len = (g == Guard::After ? rounded : std::max(rounded, page)) + page;
   void* map = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) {
@@ -820,7 +825,7 @@ REALmemoryBlock Instance::guarded_block(std::span<const uint8_t> bytes, Guard g)
     data = base + rounded - n;
   } else {
     mprotect(base, page, PROT_NONE);
-    data = base + page;
+    data = base + page + lead;
   }
   if (n > 0) std::memcpy(data, bytes.data(), n);
   Header* h = I->MakeObject(I->FindClass("MemoryBlock"));

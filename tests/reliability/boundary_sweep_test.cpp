@@ -5,7 +5,9 @@
 // error number 0 or a silent neutral result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <map>
 
@@ -93,6 +95,56 @@ TEST(BoundarySweep, EveryExtensionMethodStaysInsideItsBlocks) {
   }
   for (size_t i = 0; i < t.faults.size() && i < 20; ++i) ADD_FAILURE() << t.faults[i];
   EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " calls raised something non-standard";
+  EXPECT_EQ(h->plugin_references(), 0);
+}
+
+// The same methods on blocks starting at every alignment: each block sits
+// `lead` bytes after an inaccessible page, with sentinel bytes before it and
+// after it that no call may change.
+TEST(BoundarySweep, EveryStartAlignmentKeepsTheSentinels) {
+  host::Options o;
+  o.capture_log = false;
+  auto h = host::Instance::load(o);
+  sweep::InstallCrashReporter();
+  const auto methods = sweep::ExtensionMethods(*h);
+  ASSERT_FALSE(methods.empty());
+  constexpr uint8_t kBefore = 0xA5, kAfter = 0x5A;
+  constexpr size_t kTrail = 64;
+  std::mt19937_64 rng(1512);
+  Tally t;
+  std::vector<std::string> trampled;
+  for (size_t lead = 1; lead < 16; ++lead) {
+    for (size_t n : {1u, 2u, 3u, 5u, 8u, 13u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 70u}) {
+      std::vector<uint8_t> content(n);
+      for (auto& b : content) b = static_cast<uint8_t>(rng());
+      REALmemoryBlock receiver = h->guarded_block(content, host::Guard::Before, lead);
+      uint8_t* data = h->data(receiver);
+      std::memset(data - lead, kBefore, lead);
+      std::memset(data + n, kAfter, kTrail);
+      const sweep::Pool pool = sweep::MakePool(*h, receiver, static_cast<int64_t>(n));
+      for (const auto& m : methods) {
+        for (const auto& args : sweep::ArgumentLists(m, pool, rng, 4)) {
+          sweep::SetCurrentCall(sweep::Describe(m, static_cast<int64_t>(n), args));
+          ReleaseResult(*h, m, sweep::Invoke(*h, m, receiver, args));
+          ++t.calls;
+          CheckOutcome(*h, m, static_cast<int64_t>(n), args, t);
+        }
+        const bool before_ok = std::all_of(data - lead, data, [](uint8_t b) { return b == kBefore; });
+        const bool after_ok = std::all_of(data + n, data + n + kTrail, [](uint8_t b) { return b == kAfter; });
+        if (!before_ok || !after_ok) {
+          trampled.push_back(m.text + " on " + std::to_string(n) + " bytes at alignment " +
+                             std::to_string(lead) + (before_ok ? "" : " wrote before the block") +
+                             (after_ok ? "" : " wrote after the block"));
+          std::memset(data - lead, kBefore, lead);
+          std::memset(data + n, kAfter, kTrail);
+        }
+      }
+    }
+  }
+  std::printf("alignment sweep: %lld calls\n", static_cast<long long>(t.calls));
+  for (size_t i = 0; i < trampled.size() && i < 20; ++i) ADD_FAILURE() << trampled[i];
+  for (size_t i = 0; i < t.faults.size() && i < 20; ++i) ADD_FAILURE() << t.faults[i];
+  EXPECT_TRUE(trampled.empty());
   EXPECT_EQ(h->plugin_references(), 0);
 }
 
