@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -260,6 +261,9 @@ struct SourceFailure {
   const char* cls;
   const char* message;
 };
+
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const SourceFailure& c, std::ostream* os) { *os << c.name; }
 
 class ConstructorFailures : public MemoryBlockJQXTest,
                             public testing::WithParamInterface<SourceFailure> {};
