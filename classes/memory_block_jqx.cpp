@@ -165,15 +165,19 @@ void ConstructorSize(REALobject obj, int64_t size) {
   Install(d, p, size, view);
 }
 
-void ConstructorMem(REALobject obj, REALmemoryBlock mem) {
+namespace {
+
+// A copy of all the bytes of a block or a string; an empty source is refused.
+template <class Source>
+void ConstructFromWhole(REALobject obj, Source src) {
   MemoryBlockJQXData* d = DataOf(obj);
   if (d == nullptr) return;
-  if (mem == nullptr) {
+  if (src == nullptr) {
     Release(d);
     RaiseException("NilObjectException", kNilSource);
     return;
   }
-  const rbData source(mem);
+  const rbData source(src);
   if (source.length() <= 0) {
     Release(d);
     RaiseException("UnsupportedOperationException", kSizeNotPositive);
@@ -181,6 +185,10 @@ void ConstructorMem(REALobject obj, REALmemoryBlock mem) {
   }
   InstallCopy(d, source.data(), source.length());
 }
+
+}  // namespace
+
+void ConstructorMem(REALobject obj, REALmemoryBlock mem) { ConstructFromWhole(obj, mem); }
 
 void ConstructorMemSize(REALobject obj, REALmemoryBlock mem, int64_t size, int64_t offset) {
   MemoryBlockJQXData* d = DataOf(obj);
@@ -197,22 +205,7 @@ void ConstructorMemSize(REALobject obj, REALmemoryBlock mem, int64_t size, int64
   ConstructFromRange(d, source, known, size, offset);
 }
 
-void ConstructorStr(REALobject obj, REALstring str) {
-  MemoryBlockJQXData* d = DataOf(obj);
-  if (d == nullptr) return;
-  if (str == nullptr) {
-    Release(d);
-    RaiseException("NilObjectException", kNilSource);
-    return;
-  }
-  const rbData source(str);
-  if (source.length() <= 0) {
-    Release(d);
-    RaiseException("UnsupportedOperationException", kSizeNotPositive);
-    return;
-  }
-  InstallCopy(d, source.data(), source.length());
-}
+void ConstructorStr(REALobject obj, REALstring str) { ConstructFromWhole(obj, str); }
 
 void ConstructorStrSize(REALobject obj, REALstring str, int64_t size, int64_t offset) {
   MemoryBlockJQXData* d = DataOf(obj);
