@@ -1,6 +1,7 @@
 // The class MemoryBlockJQX: a byte buffer the plugin allocates itself.
 #pragma once
 #include <cstdint>
+
 #include "sdk/plugin_sdk.h"
 
 // Instance data of every MemoryBlockJQX object (zero-filled by the host).

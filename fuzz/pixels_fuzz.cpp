@@ -120,7 +120,8 @@ void FuzzConversion(Input& in, bool to_cartesian) {
     // A receiver just above its source reads results of earlier entries, so
     // a NaN's payload (see SameFloats) feeds into later values: compare with
     // the kernel taken one entry at a time, the order the pairs must keep.
-    for (size_t i = 0; i < n; ++i) kernel(want.data() + 48 + shift + 8 * i, want.data() + 48 + 8 * i, 1);
+    for (size_t i = 0; i < n; ++i)
+      kernel(want.data() + 48 + shift + 8 * i, want.data() + 48 + 8 * i, 1);
     Check(got == want);
     return;
   }

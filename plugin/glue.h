@@ -30,7 +30,9 @@ void REALUnlockObject(REALobject obj);
 void REALLockString(REALstring str);
 void REALUnlockString(REALstring str);
 inline void REALLockObject(REALmemoryBlock mb) { REALLockObject(reinterpret_cast<REALobject>(mb)); }
-inline void REALUnlockObject(REALmemoryBlock mb) { REALUnlockObject(reinterpret_cast<REALobject>(mb)); }
+inline void REALUnlockObject(REALmemoryBlock mb) {
+  REALUnlockObject(reinterpret_cast<REALobject>(mb));
+}
 inline void REALLockObject(REALarray a) { REALLockObject(reinterpret_cast<REALobject>(a)); }
 inline void REALUnlockObject(REALarray a) { REALUnlockObject(reinterpret_cast<REALobject>(a)); }
 

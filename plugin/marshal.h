@@ -33,8 +33,8 @@ class rbData {
 
 // Request record for REALNewMemoryBlockWork.
 struct BlockRequest {
-  int64_t size = 0;                // wanted size in bytes
-  REALmemoryBlock block = nullptr; // the made block, one reference for the caller
+  int64_t size = 0;                 // wanted size in bytes
+  REALmemoryBlock block = nullptr;  // the made block, one reference for the caller
 };
 
 // Makes a host MemoryBlock of request->size bytes; runnable by

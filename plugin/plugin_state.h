@@ -5,6 +5,6 @@
 
 #include "sdk/plugin_sdk.h"
 
-extern double rbversion_rbversion;           // host version, 0 until known
-extern int32_t CurrentREALControlVersion;    // 9 to 13
-extern REALmoduleDefinition* NewModule;      // the module definition built last
+extern double rbversion_rbversion;         // host version, 0 until known
+extern int32_t CurrentREALControlVersion;  // 9 to 13
+extern REALmoduleDefinition* NewModule;    // the module definition built last

@@ -1,6 +1,7 @@
 // The definition tables handed to the host, in registration order.
 #pragma once
 #include <cstddef>
+
 #include "sdk/plugin_sdk.h"
 
 extern REALclassDefinition memBlkClassM;

@@ -148,43 +148,53 @@ enum {
 enum { kREALArrayTypeInteger = 11, kREALArrayTypeUInt8 = 3 };
 
 // Signatures of the services, by entry name.
-typedef double (*REALGetRBVersionProc)(void);                                  // "REALGetRBVersion"
-typedef void (*RegisterPluginVersionProc)(int32_t);                            // "RegisterPluginVersion"
-typedef void (*REALRegisterClassProc)(REALclassDefinition*);                   // "PluginRegisterClass", "PluginRegisterClassExtension"
-typedef void (*REALRegisterModuleProc)(REALmoduleDefinition*);                 // "PluginRegisterModule"
-typedef void (*REALRegisterMethodProc)(REALmethodDefinition*);                 // "PluginRegisterMethod"
-typedef REALobject (*REALnewInstanceProc)(const char* className);             // "PluginNewInstance"
-typedef void* (*REALLoadObjectMethodProc)(REALobject, const char* decl);      // "REALLoadObjectMethod"
-typedef void* (*REALLoadGlobalMethodProc)(const char* module, const char* decl);  // "REALLoadGlobalMethod"
-typedef bool (*REALSetPropValueStringProc)(REALobject, const char*, REALstring);  // "REALSetPropValueString"
-typedef bool (*REALSetPropValueIntegerProc)(REALobject, const char*, int64_t);    // "REALSetPropValueInteger"
-typedef void (*REALRaiseExceptionProc)(REALobject);                            // "RuntimeRaiseException"
-typedef void (*REALLockObjectProc)(REALobject);                                // "REALLockObject", "REALUnlockObject"
-typedef void (*REALLockStringProc)(REALstring);                                // "REALLockString", "REALUnlockString"
-typedef void* (*REALMemoryBlockGetPtrProc)(REALmemoryBlock);                   // "memoryBlockGetPtr"
-typedef int64_t (*REALMemoryBlockGetSizeProc)(REALmemoryBlock);                // "memoryBlockGetSize"
-typedef REALmemoryBlock (*REALPtrToMemoryBlockProc)(const void*);              // "PtrToMemoryBlock"
-typedef const char* (*REALGetStringContentsProc)(REALstring);                  // "StringGetCString"
-typedef int64_t (*REALStringLenBProc)(REALstring);                             // framework "LenB( s as string ) as integer"
-typedef bool (*REALGetStringDataProc)(REALstring, uint32_t, REALstringData*);  // "PluginGetStringData"
-typedef void (*REALDisposeStringDataProc)(REALstringData*);                    // "PluginDisposeStringData"
-typedef REALstring (*REALBuildStringProc)(const char*, int32_t);               // "REALBuildString"
-typedef REALstring (*REALBuildStringWithEncodingProc)(const char*, int32_t, uint32_t);  // "REALBuildStringWithEncoding"
-typedef uint32_t (*REALGetStringEncodingProc)(REALstring);                     // "REALGetStringEncoding"
-typedef void (*REALSetStringEncodingProc)(REALstring, uint32_t);               // "REALSetStringEncoding"
-typedef REALstring (*REALConvertStringProc)(REALstring, uint32_t);             // "REALConvertString"
+typedef double (*REALGetRBVersionProc)(void);        // "REALGetRBVersion"
+typedef void (*RegisterPluginVersionProc)(int32_t);  // "RegisterPluginVersion"
+typedef void (*REALRegisterClassProc)(
+    REALclassDefinition*);  // "PluginRegisterClass", "PluginRegisterClassExtension"
+typedef void (*REALRegisterModuleProc)(REALmoduleDefinition*);            // "PluginRegisterModule"
+typedef void (*REALRegisterMethodProc)(REALmethodDefinition*);            // "PluginRegisterMethod"
+typedef REALobject (*REALnewInstanceProc)(const char* className);         // "PluginNewInstance"
+typedef void* (*REALLoadObjectMethodProc)(REALobject, const char* decl);  // "REALLoadObjectMethod"
+typedef void* (*REALLoadGlobalMethodProc)(const char* module,
+                                          const char* decl);  // "REALLoadGlobalMethod"
+typedef bool (*REALSetPropValueStringProc)(REALobject, const char*,
+                                           REALstring);  // "REALSetPropValueString"
+typedef bool (*REALSetPropValueIntegerProc)(REALobject, const char*,
+                                            int64_t);  // "REALSetPropValueInteger"
+typedef void (*REALRaiseExceptionProc)(REALobject);    // "RuntimeRaiseException"
+typedef void (*REALLockObjectProc)(REALobject);        // "REALLockObject", "REALUnlockObject"
+typedef void (*REALLockStringProc)(REALstring);        // "REALLockString", "REALUnlockString"
+typedef void* (*REALMemoryBlockGetPtrProc)(REALmemoryBlock);       // "memoryBlockGetPtr"
+typedef int64_t (*REALMemoryBlockGetSizeProc)(REALmemoryBlock);    // "memoryBlockGetSize"
+typedef REALmemoryBlock (*REALPtrToMemoryBlockProc)(const void*);  // "PtrToMemoryBlock"
+typedef const char* (*REALGetStringContentsProc)(REALstring);      // "StringGetCString"
+typedef int64_t (*REALStringLenBProc)(REALstring);  // framework "LenB( s as string ) as integer"
+typedef bool (*REALGetStringDataProc)(REALstring, uint32_t,
+                                      REALstringData*);           // "PluginGetStringData"
+typedef void (*REALDisposeStringDataProc)(REALstringData*);       // "PluginDisposeStringData"
+typedef REALstring (*REALBuildStringProc)(const char*, int32_t);  // "REALBuildString"
+typedef REALstring (*REALBuildStringWithEncodingProc)(const char*, int32_t,
+                                                      uint32_t);    // "REALBuildStringWithEncoding"
+typedef uint32_t (*REALGetStringEncodingProc)(REALstring);          // "REALGetStringEncoding"
+typedef void (*REALSetStringEncodingProc)(REALstring, uint32_t);    // "REALSetStringEncoding"
+typedef REALstring (*REALConvertStringProc)(REALstring, uint32_t);  // "REALConvertString"
 typedef void (*REALWorkProc)(void* argument);
-typedef REALobject (*REALCallFunctionWithExceptionHandlerProc)(REALWorkProc, void*);  // "PluginCallFunctionWithExceptionHandler"
-typedef REALarray (*REALCreateArrayProc)(int32_t type, int64_t upperBound);    // "RuntimeArrayCreateSingleDimBoundedArray"
-typedef int64_t (*REALGetArrayUBoundProc)(REALarray);                          // "RuntimeUBound"
+typedef REALobject (*REALCallFunctionWithExceptionHandlerProc)(
+    REALWorkProc, void*);  // "PluginCallFunctionWithExceptionHandler"
+typedef REALarray (*REALCreateArrayProc)(
+    int32_t type, int64_t upperBound);                 // "RuntimeArrayCreateSingleDimBoundedArray"
+typedef int64_t (*REALGetArrayUBoundProc)(REALarray);  // "RuntimeUBound"
 typedef int64_t (*REALIntegerArrayReader)(REALarray, int64_t index);
 typedef void (*REALIntegerArrayWriter)(REALarray, int64_t value, int64_t index);
-typedef REALIntegerArrayReader (*REALGetArrayValueIntegerProc)(REALarray);     // "PluginIntegerArrayGetProc"
-typedef REALIntegerArrayWriter (*REALSetArrayValueIntegerProc)(REALarray);     // "PluginIntegerArraySetProc"
+typedef REALIntegerArrayReader (*REALGetArrayValueIntegerProc)(
+    REALarray);  // "PluginIntegerArrayGetProc"
+typedef REALIntegerArrayWriter (*REALSetArrayValueIntegerProc)(
+    REALarray);  // "PluginIntegerArraySetProc"
 
 // The instance data of an object of a plugin class, as registered with its
 // class definition (zero-filled when the object is made).
-typedef void* (*REALGetClassDataProc)(REALobject, REALclassDefinition*);       // "PluginGetClassData"
+typedef void* (*REALGetClassDataProc)(REALobject, REALclassDefinition*);  // "PluginGetClassData"
 
 #ifdef __cplusplus
 }

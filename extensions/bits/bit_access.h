@@ -1,6 +1,7 @@
 // Single-bit access; bit 0 is the top bit of byte 0.
 #pragma once
 #include <cstdint>
+
 #include "sdk/plugin_sdk.h"
 
 int64_t GetBitJQX(REALmemoryBlock mb, uint64_t bit);

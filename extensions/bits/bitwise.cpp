@@ -5,10 +5,10 @@
 
 #include "extensions/bits/bitwise_internal.h"
 #include "plugin/cpu.h"
-#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -192,7 +192,6 @@ void AndBitsApartSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask
   }
   Words(step, i, n);
 }
-
 
 // Streaming stores (aligned, past the caches) for a destination apart from
 // its inputs; the head has aligned it.

@@ -7,8 +7,8 @@
 
 #include "extensions/bits/byte_order_internal.h"
 #include "plugin/cpu.h"
-#include "plugin/simd.h"
 #include "plugin/glue.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -112,7 +112,6 @@ __attribute__((target("ssse3"))) void ShuffleSsse3(uint8_t* p, size_t n, const u
   for (; i + 16 <= n; i += 16) Store128(p + i, _mm_shuffle_epi8(Load128(p + i), m));
   if (i < n) Store128(p + n - 16, last);
 }
-
 
 using jqx::simd::PeelTo32;
 

@@ -1,6 +1,7 @@
 // Byte-order conversion of single values (globals) and of ranges in place.
 #pragma once
 #include <cstdint>
+
 #include "sdk/plugin_sdk.h"
 
 // Scalar form: the value with its bytes reversed, or unchanged.

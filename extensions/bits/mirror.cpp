@@ -11,9 +11,9 @@
 #include "extensions/bits/mirror_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
 #include "plugin/cpu.h"
-#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -122,7 +122,6 @@ __attribute__((target("ssse3"))) void MirrorBitsInBytesSsse3(uint8_t* p, size_t 
   }
   if (i < n) Store128(p + n - 16, last);
 }
-
 
 __attribute__((target("avx2"))) inline __m256i MirrorAvx2(__m256i x, __m256i high, __m256i low) {
   const __m256i m = _mm256_set1_epi8(0x0F);

@@ -7,9 +7,9 @@
 #include "extensions/bits/byte_order_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
 #include "plugin/cpu.h"
-#include "plugin/simd.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -90,7 +90,6 @@ void InvertSse2(uint8_t* p, size_t n) {
   for (; i + 16 <= n; i += 16) Store128(p + i, _mm_xor_si128(Load128(p + i), ones));
   if (i < n) Store128(p + n - 16, last);
 }
-
 
 using jqx::simd::PeelTo32;
 

@@ -1,6 +1,7 @@
 // Fill, invert and byte swapping in place.
 #pragma once
 #include <cstdint>
+
 #include "sdk/plugin_sdk.h"
 
 void swapBytes(REALmemoryBlock mb, int64_t offset, int64_t numBytes);

@@ -1,6 +1,7 @@
 // Slicing, strings and addresses.
 #pragma once
 #include <cstdint>
+
 #include "sdk/plugin_sdk.h"
 
 uint64_t AddressJQX(REALmemoryBlock mb, int64_t offset);

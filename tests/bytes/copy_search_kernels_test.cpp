@@ -15,7 +15,6 @@
 #include "extensions/bytes/copy_search_internal.h"
 #include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
-
 #include "support/cpu_levels.h"
 
 namespace {

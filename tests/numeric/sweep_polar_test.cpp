@@ -406,7 +406,8 @@ TEST_F(SweepPolarTest, ConversionStaysInsideKnownBlocks) {
 TEST_F(SweepPolarTest, OffsetsFarPastTheBlockFormNoPointer) {
   REALmemoryBlock src = h().guarded_block(EntryBytes({1, 0}));
   REALmemoryBlock dst = h().guarded_block(16, 0xEE);
-  for (int64_t offset : {std::numeric_limits<int64_t>::max(), int64_t{1} << 62, int64_t{-1} << 62}) {
+  for (int64_t offset :
+       {std::numeric_limits<int64_t>::max(), int64_t{1} << 62, int64_t{-1} << 62}) {
     to_cartesian_(dst, offset, 1, src);
     to_polar_(dst, offset, 1, src);
   }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "reliability/sweep_support.h"
@@ -71,7 +71,8 @@ TEST(BoundarySweep, EveryExtensionMethodStaysInsideItsBlocks) {
           ++t.calls;
           CheckOutcome(*h, m, static_cast<int64_t>(n), args, t);
         }
-        seconds[m.text] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds[m.text] +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       }
     }
   }
@@ -129,8 +130,10 @@ TEST(BoundarySweep, EveryStartAlignmentKeepsTheSentinels) {
           ++t.calls;
           CheckOutcome(*h, m, static_cast<int64_t>(n), args, t);
         }
-        const bool before_ok = std::all_of(data - lead, data, [](uint8_t b) { return b == kBefore; });
-        const bool after_ok = std::all_of(data + n, data + n + kTrail, [](uint8_t b) { return b == kAfter; });
+        const bool before_ok =
+            std::all_of(data - lead, data, [](uint8_t b) { return b == kBefore; });
+        const bool after_ok =
+            std::all_of(data + n, data + n + kTrail, [](uint8_t b) { return b == kAfter; });
         if (!before_ok || !after_ok) {
           trampled.push_back(m.text + " on " + std::to_string(n) + " bytes at alignment " +
                              std::to_string(lead) + (before_ok ? "" : " wrote before the block") +

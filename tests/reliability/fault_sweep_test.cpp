@@ -50,8 +50,9 @@ void Inject(host::Instance& h, const std::string& what, Totals& t, Call call) {
       call();
       t.injections_hit += h.failed_creations() - hit_before;
       ++t.calls;
-      Check(h, what + (from_then_on ? " failing from creation " : " failing creation ") +
-                   std::to_string(k),
+      Check(h,
+            what + (from_then_on ? " failing from creation " : " failing creation ") +
+                std::to_string(k),
             t);
     }
   }
@@ -85,7 +86,8 @@ TEST(FaultSweep, ExtensionMethodsSurviveRefusedCreations) {
         for (const auto& args : lists) {
           const std::string what = sweep::Describe(m, static_cast<int64_t>(n), args);
           sweep::SetCurrentCall(what);
-          Inject(*h, what, t, [&] { ReleaseResult(*h, m.ret, sweep::Invoke(*h, m, receiver, args)); });
+          Inject(*h, what, t,
+                 [&] { ReleaseResult(*h, m.ret, sweep::Invoke(*h, m, receiver, args)); });
         }
         for (REALmemoryBlock nil_receiver : {static_cast<REALmemoryBlock>(nullptr)}) {
           const std::string what = sweep::Describe(m, -1, lists[0]);
@@ -112,7 +114,8 @@ TEST(FaultSweep, ClassMethodsLeaveNothingBehind) {
   sweep::Pool pool = sweep::MakePool(*h, source, 12);
   // Sizes of 2 to 4 GiB are valid requests that the allocator grants; they
   // only slow the sweep down. Sizes it must refuse (2^62 and up) stay.
-  std::erase_if(pool.integers, [](int64_t v) { return v >= (int64_t{1} << 31) && v < (int64_t{1} << 62); });
+  std::erase_if(pool.integers,
+                [](int64_t v) { return v >= (int64_t{1} << 31) && v < (int64_t{1} << 62); });
   for (const auto& m : methods) {
     for (const auto& args : sweep::ArgumentLists(m, pool, rng, 4)) {
       const std::string what = sweep::Describe(m, 12, args);
@@ -126,7 +129,8 @@ TEST(FaultSweep, ClassMethodsLeaveNothingBehind) {
           ScopedHostFailures quiet;
           ReleaseResult(*h, m.ret, sweep::Invoke(*h, m, obj, args));
           for (const auto& msg : quiet.messages()) {
-            if (msg.find("references not balanced") == std::string::npos) t.faults.push_back(what + ": " + msg);
+            if (msg.find("references not balanced") == std::string::npos)
+              t.faults.push_back(what + ": " + msg);
           }
         }
         h->release(obj);

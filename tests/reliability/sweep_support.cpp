@@ -32,18 +32,30 @@ Type FromBoundary(const std::string& t, bool array) {
 
 ffi_type* FfiType(Type t) {
   switch (t) {
-    case Type::Void: return &ffi_type_void;
-    case Type::I64: return &ffi_type_sint64;
-    case Type::U64: return &ffi_type_uint64;
-    case Type::I32: return &ffi_type_sint32;
-    case Type::U32: return &ffi_type_uint32;
-    case Type::I16: return &ffi_type_sint16;
-    case Type::U16: return &ffi_type_uint16;
-    case Type::U8: return &ffi_type_uint8;
-    case Type::I8: return &ffi_type_sint8;
-    case Type::Bool: return &ffi_type_uint8;
-    case Type::Double: return &ffi_type_double;
-    default: return &ffi_type_pointer;
+    case Type::Void:
+      return &ffi_type_void;
+    case Type::I64:
+      return &ffi_type_sint64;
+    case Type::U64:
+      return &ffi_type_uint64;
+    case Type::I32:
+      return &ffi_type_sint32;
+    case Type::U32:
+      return &ffi_type_uint32;
+    case Type::I16:
+      return &ffi_type_sint16;
+    case Type::U16:
+      return &ffi_type_uint16;
+    case Type::U8:
+      return &ffi_type_uint8;
+    case Type::I8:
+      return &ffi_type_sint8;
+    case Type::Bool:
+      return &ffi_type_uint8;
+    case Type::Double:
+      return &ffi_type_double;
+    default:
+      return &ffi_type_pointer;
   }
 }
 
@@ -62,7 +74,8 @@ Method FromRegistration(const host::Registration& r, const host::Declaration& d,
     m.params.push_back(FromBoundary(host::BoundaryType(d.params[i].type), d.params[i].array));
     m.names.push_back(d.params[i].name);
   }
-  m.ret = d.return_type.empty() ? Type::Void : FromBoundary(host::BoundaryType(d.return_type), d.return_array);
+  m.ret = d.return_type.empty() ? Type::Void
+                                : FromBoundary(host::BoundaryType(d.return_type), d.return_array);
   return m;
 }
 
@@ -89,28 +102,35 @@ uint64_t CallFfi(const Method& m, void* receiver, const std::vector<Value>& args
   for (size_t i = 0; i < args.size(); ++i) {
     types.push_back(FfiType(m.params[i]));
     switch (m.params[i]) {
-      case Type::Double: std::memcpy(&slots[i], &args[i].d, 8); break;
+      case Type::Double:
+        std::memcpy(&slots[i], &args[i].d, 8);
+        break;
       case Type::Bool: {
         uint8_t b = args[i].b ? 1 : 0;
         std::memcpy(&slots[i], &b, 1);
         break;
       }
-      case Type::I32: case Type::U32: {
+      case Type::I32:
+      case Type::U32: {
         uint32_t v = static_cast<uint32_t>(args[i].u);
         std::memcpy(&slots[i], &v, 4);
         break;
       }
-      case Type::I16: case Type::U16: {
+      case Type::I16:
+      case Type::U16: {
         uint16_t v = static_cast<uint16_t>(args[i].u);
         std::memcpy(&slots[i], &v, 2);
         break;
       }
-      case Type::I8: case Type::U8: {
+      case Type::I8:
+      case Type::U8: {
         uint8_t v = static_cast<uint8_t>(args[i].u);
         std::memcpy(&slots[i], &v, 1);
         break;
       }
-      default: slots[i] = args[i].u; break;
+      default:
+        slots[i] = args[i].u;
+        break;
     }
     values.push_back(&slots[i]);
   }
@@ -123,10 +143,18 @@ uint64_t CallFfi(const Method& m, void* receiver, const std::vector<Value>& args
   uint64_t result[2] = {0, 0};
   ffi_call(&cif, reinterpret_cast<void (*)()>(m.fn), result, values.data());
   switch (m.ret) {
-    case Type::Bool: case Type::U8: case Type::I8: return result[0] & 0xFF;
-    case Type::I16: case Type::U16: return result[0] & 0xFFFF;
-    case Type::I32: case Type::U32: return result[0] & 0xFFFFFFFFu;
-    default: return result[0];
+    case Type::Bool:
+    case Type::U8:
+    case Type::I8:
+      return result[0] & 0xFF;
+    case Type::I16:
+    case Type::U16:
+      return result[0] & 0xFFFF;
+    case Type::I32:
+    case Type::U32:
+      return result[0] & 0xFFFFFFFFu;
+    default:
+      return result[0];
   }
 }
 
@@ -158,10 +186,12 @@ std::vector<Method> ClassMethods(host::Instance& h, const char* class_name) {
   return out;
 }
 
-uint64_t Invoke(host::Instance& h, const Method& m, void* receiver, const std::vector<Value>& args) {
+uint64_t Invoke(host::Instance& h, const Method& m, void* receiver,
+                const std::vector<Value>& args) {
   host::detail::before_call(h);
   const uint64_t r = CallFfi(m, receiver, args);
-  host::detail::after_call(h, IsHandle(m.ret) ? reinterpret_cast<void*>(r) : nullptr, IsHandle(m.ret));
+  host::detail::after_call(h, IsHandle(m.ret) ? reinterpret_cast<void*>(r) : nullptr,
+                           IsHandle(m.ret));
   return r;
 }
 
@@ -174,14 +204,52 @@ Pool MakePool(host::Instance& h, REALmemoryBlock receiver, int64_t n) {
   p.n = n;
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  p.integers = {kMin, kMin + 1, -(int64_t{1} << 32), -(int64_t{1} << 31), -2, -1, 0, 1, 2, 3, 4, 8,
-                n / 2, n - 1, n, n + 1, 4 * n, 8 * n - 1, 8 * n, 8 * n + 1, int64_t{1} << 31,
-                (int64_t{1} << 31) - 1, int64_t{1} << 32, (int64_t{1} << 32) + 1, int64_t{1} << 62,
-                kMax - n, kMax - 1, kMax};
-  p.doubles = {0.0, -0.0, 0.5, 1.0, 1.5, 2.0, -0.5, -1.0, 1e300, -1e300, 1e-300,
-               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+  p.integers = {kMin,
+                kMin + 1,
+                -(int64_t{1} << 32),
+                -(int64_t{1} << 31),
+                -2,
+                -1,
+                0,
+                1,
+                2,
+                3,
+                4,
+                8,
+                n / 2,
+                n - 1,
+                n,
+                n + 1,
+                4 * n,
+                8 * n - 1,
+                8 * n,
+                8 * n + 1,
+                int64_t{1} << 31,
+                (int64_t{1} << 31) - 1,
+                int64_t{1} << 32,
+                (int64_t{1} << 32) + 1,
+                int64_t{1} << 62,
+                kMax - n,
+                kMax - 1,
+                kMax};
+  p.doubles = {0.0,
+               -0.0,
+               0.5,
+               1.0,
+               1.5,
+               2.0,
+               -0.5,
+               -1.0,
+               1e300,
+               -1e300,
+               1e-300,
+               std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
                std::numeric_limits<double>::quiet_NaN()};
-  p.blocks = {nullptr, receiver, h.guarded_block(1, 0x5A), h.guarded_block(13, 0xC3),
+  p.blocks = {nullptr,
+              receiver,
+              h.guarded_block(1, 0x5A),
+              h.guarded_block(13, 0xC3),
               h.guarded_block(static_cast<size_t>(n), 0x0F),
               h.guarded_block(static_cast<size_t>(n) + 3, 0xF0, host::Guard::Before),
               h.dataless_block(16)};
@@ -206,13 +274,27 @@ Value Pick(const Method& m, size_t i, const Pool& p, size_t k) {
   const std::string& name = m.names[i];
   const bool handle = name.find("Handle") != std::string::npos;
   switch (m.params[i]) {
-    case Type::Double: v.d = p.doubles[k % p.doubles.size()]; break;
-    case Type::Bool: v.b = (k % 2) != 0; break;
-    case Type::Ptr: v.p = p.pointers[k % p.pointers.size()]; break;
-    case Type::Block: v.p = p.blocks[k % p.blocks.size()]; break;
-    case Type::String: v.p = p.strings[k % p.strings.size()]; break;
-    case Type::Array: v.p = p.arrays[k % p.arrays.size()]; break;
-    case Type::Object: v.p = nullptr; break;
+    case Type::Double:
+      v.d = p.doubles[k % p.doubles.size()];
+      break;
+    case Type::Bool:
+      v.b = (k % 2) != 0;
+      break;
+    case Type::Ptr:
+      v.p = p.pointers[k % p.pointers.size()];
+      break;
+    case Type::Block:
+      v.p = p.blocks[k % p.blocks.size()];
+      break;
+    case Type::String:
+      v.p = p.strings[k % p.strings.size()];
+      break;
+    case Type::Array:
+      v.p = p.arrays[k % p.arrays.size()];
+      break;
+    case Type::Object:
+      v.p = nullptr;
+      break;
     default:
       if (handle) {
         v.i = p.handles[k % p.handles.size()];
@@ -227,14 +309,22 @@ Value Pick(const Method& m, size_t i, const Pool& p, size_t k) {
 size_t PoolSize(const Method& m, size_t i, const Pool& p) {
   if (m.names[i].find("Handle") != std::string::npos) return p.handles.size();
   switch (m.params[i]) {
-    case Type::Double: return p.doubles.size();
-    case Type::Bool: return 2;
-    case Type::Ptr: return p.pointers.size();
-    case Type::Block: return p.blocks.size();
-    case Type::String: return p.strings.size();
-    case Type::Array: return p.arrays.size();
-    case Type::Object: return 1;
-    default: return p.integers.size();
+    case Type::Double:
+      return p.doubles.size();
+    case Type::Bool:
+      return 2;
+    case Type::Ptr:
+      return p.pointers.size();
+    case Type::Block:
+      return p.blocks.size();
+    case Type::String:
+      return p.strings.size();
+    case Type::Array:
+      return p.arrays.size();
+    case Type::Object:
+      return 1;
+    default:
+      return p.integers.size();
   }
 }
 
@@ -253,14 +343,30 @@ std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& p, st
   for (size_t i = 0; i < m.params.size(); ++i) {
     Value v{};
     switch (m.params[i]) {
-      case Type::Double: v.d = 1.5; break;
-      case Type::Bool: v.b = true; break;
-      case Type::Ptr: v.p = p.pointers[1]; break;
-      case Type::Block: v.p = p.blocks[4]; break;
-      case Type::String: v.p = p.strings[2]; break;
-      case Type::Array: v.p = p.arrays[1]; break;
-      case Type::Object: v.p = nullptr; break;
-      default: v.i = m.names[i].find("Handle") != std::string::npos ? p.handles[0] : 1; break;
+      case Type::Double:
+        v.d = 1.5;
+        break;
+      case Type::Bool:
+        v.b = true;
+        break;
+      case Type::Ptr:
+        v.p = p.pointers[1];
+        break;
+      case Type::Block:
+        v.p = p.blocks[4];
+        break;
+      case Type::String:
+        v.p = p.strings[2];
+        break;
+      case Type::Array:
+        v.p = p.arrays[1];
+        break;
+      case Type::Object:
+        v.p = nullptr;
+        break;
+      default:
+        v.i = m.names[i].find("Handle") != std::string::npos ? p.handles[0] : 1;
+        break;
     }
     base[i] = v;
   }
@@ -276,8 +382,15 @@ std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& p, st
   // Neighbouring integers whose sum wraps, or lands exactly on the end.
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  const int64_t pairs[][2] = {{kMax, 1}, {1, kMax}, {p.n, kMax - p.n + 1}, {kMax, kMax},
-                              {kMin, -1}, {-1, kMin}, {p.n - 1, 2}, {0, p.n + 1}, {p.n, 0},
+  const int64_t pairs[][2] = {{kMax, 1},
+                              {1, kMax},
+                              {p.n, kMax - p.n + 1},
+                              {kMax, kMax},
+                              {kMin, -1},
+                              {-1, kMin},
+                              {p.n - 1, 2},
+                              {0, p.n + 1},
+                              {p.n, 0},
                               {int64_t{1} << 62, int64_t{1} << 62}};
   for (size_t i = 0; i + 1 < m.params.size(); ++i) {
     if (!IsInteger(m.params[i]) || !IsInteger(m.params[i + 1])) continue;
@@ -303,15 +416,25 @@ std::string Describe(const Method& m, int64_t n, const std::vector<Value>& args)
   for (size_t i = 0; i < args.size(); ++i) {
     if (i) s += ", ";
     switch (m.params[i]) {
-      case Type::Double: s += std::to_string(args[i].d); break;
-      case Type::Bool: s += args[i].b ? "true" : "false"; break;
-      case Type::Ptr: case Type::Block: case Type::String: case Type::Array: case Type::Object: {
+      case Type::Double:
+        s += std::to_string(args[i].d);
+        break;
+      case Type::Bool:
+        s += args[i].b ? "true" : "false";
+        break;
+      case Type::Ptr:
+      case Type::Block:
+      case Type::String:
+      case Type::Array:
+      case Type::Object: {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%p", args[i].p);
         s += buf;
         break;
       }
-      default: s += std::to_string(args[i].i); break;
+      default:
+        s += std::to_string(args[i].i);
+        break;
     }
   }
   return s + ")";

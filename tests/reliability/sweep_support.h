@@ -13,15 +13,32 @@
 
 namespace sweep {
 
-enum class Type { Void, I64, U64, I32, U32, I16, U16, U8, I8, Bool, Double, Ptr, Block, String, Array, Object };
+enum class Type {
+  Void,
+  I64,
+  U64,
+  I32,
+  U32,
+  I16,
+  U16,
+  U8,
+  I8,
+  Bool,
+  Double,
+  Ptr,
+  Block,
+  String,
+  Array,
+  Object
+};
 
 // A registered function of the MemoryBlock extension or of MemoryBlockJQX.
 struct Method {
-  std::string text;            // the registered declaration
+  std::string text;  // the registered declaration
   std::string name;
   REALproc fn = nullptr;
-  Type receiver = Type::Block; // Block for extension methods, Object for class methods
-  std::vector<Type> params;    // after the receiver, in order
+  Type receiver = Type::Block;  // Block for extension methods, Object for class methods
+  std::vector<Type> params;     // after the receiver, in order
   std::vector<std::string> names;
   Type ret = Type::Void;
 };
@@ -47,21 +64,21 @@ uint64_t InvokeRaw(const Method& m, void* receiver, const std::vector<Value>& ar
 // Argument values around a receiver of n bytes.
 struct Pool {
   int64_t n = 0;
-  std::vector<int64_t> integers;     // extremes, 0, 1, n-1, n, n+1, 8n, ...
+  std::vector<int64_t> integers;  // extremes, 0, 1, n-1, n, n+1, 8n, ...
   std::vector<double> doubles;
   std::vector<REALmemoryBlock> blocks;  // nil, guarded blocks of a few sizes, the receiver
   std::vector<REALstring> strings;
   std::vector<REALarray> arrays;
-  std::vector<void*> pointers;       // nil and raw memory of n bytes
-  std::vector<int64_t> handles;      // addresses of pointers to raw memory of n bytes
+  std::vector<void*> pointers;   // nil and raw memory of n bytes
+  std::vector<int64_t> handles;  // addresses of pointers to raw memory of n bytes
 };
 Pool MakePool(host::Instance& h, REALmemoryBlock receiver, int64_t n);
 
 // The argument lists tried for one method: a baseline of small valid values,
 // each parameter in turn through its pool, pairs of integers whose sum wraps,
 // and random combinations.
-std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& pool, std::mt19937_64& rng,
-                                              int random_lists);
+std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& pool,
+                                              std::mt19937_64& rng, int random_lists);
 
 std::string Describe(const Method& m, int64_t n, const std::vector<Value>& args);
 

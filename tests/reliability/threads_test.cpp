@@ -40,8 +40,8 @@ TEST(Threads, EveryMethodFromEightThreadsAtOnce) {
     work.push_back(std::move(w));
   }
 
-  auto set_debugging = reinterpret_cast<void (*)(int8_t)>(
-      h->property_setter("MemoryGlobalsJQX", "Debugging"));
+  auto set_debugging =
+      reinterpret_cast<void (*)(int8_t)>(h->property_setter("MemoryGlobalsJQX", "Debugging"));
   ASSERT_NE(set_debugging, nullptr);
 
   std::atomic<int64_t> calls{0};
@@ -55,10 +55,13 @@ TEST(Threads, EveryMethodFromEightThreadsAtOnce) {
           for (const auto& args : w.lists[i]) {
             const uint64_t r = sweep::InvokeRaw(methods[i], w.receiver, args);
             ++calls;
-            if (r != 0 && (methods[i].ret == sweep::Type::Block || methods[i].ret == sweep::Type::String)) {
+            if (r != 0 &&
+                (methods[i].ret == sweep::Type::Block || methods[i].ret == sweep::Type::String)) {
               h->adopt(reinterpret_cast<void*>(r));
-              if (methods[i].ret == sweep::Type::Block) h->release(reinterpret_cast<REALmemoryBlock>(r));
-              else h->release(reinterpret_cast<REALstring>(r));
+              if (methods[i].ret == sweep::Type::Block)
+                h->release(reinterpret_cast<REALmemoryBlock>(r));
+              else
+                h->release(reinterpret_cast<REALstring>(r));
             }
           }
         }
