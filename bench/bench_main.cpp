@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "bench_support.h"
@@ -32,13 +33,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
-      double ns = r.GetAdjustedRealTime();
+      if (r.error_occurred) continue;
+      // With --benchmark_repetitions the median stands for the benchmark.
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = r.run_name.str();
+      if (!median && medians_.count(name) != 0) continue;
       double bps = 0;
       auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) bps = it->second;
-      times_[name] = {ns, bps};
+      times_[name] = {r.GetAdjustedRealTime(), bps};
+      if (median) medians_.insert(name);
     }
   }
 
@@ -63,6 +68,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double bps;
   };
   std::map<std::string, Time> times_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
