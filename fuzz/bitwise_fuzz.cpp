@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "extensions/bits/bitwise_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "plugin/cpu.h"
 #include "reference/bits_reference.h"
@@ -39,20 +40,8 @@ struct Input {
   uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
 };
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bitwise fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-host::Instance& Host() {
-  static std::unique_ptr<host::Instance> h = [] {
-    host::set_failure_reporter([](const std::string& m) { Check(false, m.c_str()); });
-    return host::Instance::load({});
-  }();
-  return *h;
-}
+using jqxfuzz::Check;
+using jqxfuzz::Host;
 
 jqx_ref::BitOp RefOp(unsigned member) {
   return member == 0   ? jqx_ref::BitOp::kAnd

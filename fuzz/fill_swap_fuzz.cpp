@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extensions/bytes/fill_swap_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "plugin/cpu.h"
 #include "reference/fill_swap_reference.h"
@@ -43,20 +44,8 @@ struct Fixture {
   }
 };
 
-int64_t Take64(const uint8_t*& p, size_t& left) {
-  int64_t v = 0;
-  const size_t k = left < 8 ? left : 8;
-  std::memcpy(&v, p, k);
-  p += k;
-  left -= k;
-  return v;
-}
-
-// Mostly small values near the block's ends, sometimes anything.
-int64_t Around(int64_t raw, int64_t size) {
-  if ((raw & 3) == 0) return raw >> 2;
-  return (raw >> 2) % (size + 9) - 4;
-}
+using jqxfuzz::Around;
+using jqxfuzz::Take64;
 
 void CheckKernels(const uint8_t* data, size_t size) {
   constexpr size_t kMargin = 16;

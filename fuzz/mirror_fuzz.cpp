@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "extensions/bits/mirror_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "plugin/cpu.h"
 #include "reference/bits_reference.h"
@@ -61,20 +62,8 @@ struct Input {
   }
 };
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "mirror fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-host::Instance& Host() {
-  static std::unique_ptr<host::Instance> h = [] {
-    host::set_failure_reporter([](const std::string& m) { Check(false, m.c_str()); });
-    return host::Instance::load({});
-  }();
-  return *h;
-}
+using jqxfuzz::Check;
+using jqxfuzz::Host;
 
 void Kernels(Input& in) {
   const unsigned which = in.byte() % 5;

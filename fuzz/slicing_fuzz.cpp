@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "reference/slicing_reference.h"
 
@@ -46,20 +47,8 @@ struct Input {
   }
 };
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "slicing fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-host::Instance& Host() {
-  static std::unique_ptr<host::Instance> h = [] {
-    host::set_failure_reporter([](const std::string& m) { Check(false, m.c_str()); });
-    return host::Instance::load({});
-  }();
-  return *h;
-}
+using jqxfuzz::Check;
+using jqxfuzz::Host;
 
 Bytes Slice(const Bytes& b, int64_t offset, int64_t count) {
   if (count <= 0) return {};

@@ -12,28 +12,12 @@
 #include "plugin/cpu.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
+#include "support/cpu_levels.h"
 #include "support/host_test.h"
 
 namespace {
 
 namespace bi = jqx::bitwise_internal;
-
-template <class F>
-void ForEachLevel(F&& body) {
-  for (int l = jqx::cpu::kScalar; l <= jqx::cpu::detected(); ++l) {
-    jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(l));
-    SCOPED_TRACE(testing::Message() << "cpu level " << l);
-    body();
-  }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
-}
-
-std::vector<uint8_t> Random(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 constexpr bi::Op kOps[] = {bi::Op::kAnd, bi::Op::kOr, bi::Op::kXor};
 

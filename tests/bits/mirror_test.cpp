@@ -14,29 +14,12 @@
 #include "plugin/cpu.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
+#include "support/cpu_levels.h"
 #include "support/host_test.h"
 
 namespace {
 
 namespace mi = jqx::mirror_internal;
-
-// Runs body once per instruction-set level this processor offers.
-template <class F>
-void ForEachLevel(F&& body) {
-  for (int l = jqx::cpu::kScalar; l <= jqx::cpu::detected(); ++l) {
-    jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(l));
-    SCOPED_TRACE(testing::Message() << "cpu level " << l);
-    body();
-  }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
-}
-
-std::vector<uint8_t> Random(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 // A buffer with random canary bytes around a window at a chosen alignment,
 // so a kernel that writes outside the window is caught.

@@ -7,11 +7,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
+
+// n seeded random bytes: the same on every run.
+inline Bytes Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
 
 // "01 02 [03] 04": at most 32 bytes around `mark` (none when mark < 0).
 inline std::string HexBytes(std::span<const uint8_t> b, long mark = -1) {

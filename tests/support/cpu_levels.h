@@ -3,6 +3,8 @@
 // reaches each path on one machine.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "plugin/cpu.h"
@@ -22,3 +24,13 @@ struct CapLevel {
   CapLevel(const CapLevel&) = delete;
   CapLevel& operator=(const CapLevel&) = delete;
 };
+
+// Runs body once per level this processor offers, the dispatch capped there.
+template <class F>
+void ForEachLevel(F&& body) {
+  for (jqx::cpu::Level l : Levels()) {
+    CapLevel cap(l);
+    SCOPED_TRACE(testing::Message() << "cpu level " << static_cast<int>(l));
+    body();
+  }
+}
