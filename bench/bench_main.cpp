@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
+#include <utility>
 
 #include "bench_support.h"
 
 namespace jqxbench {
 
 host::Instance& Host() {
-  static std::unique_ptr<host::Instance> h = host::Instance::load({.version = 2019.1});
+  static std::unique_ptr<host::Instance> h =
+      host::Instance::load({.version = 2019.1, .one_thread = true});
   return *h;
 }
 
@@ -22,6 +23,13 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   std::vector<uint8_t> v(n);
   for (auto& b : v) b = static_cast<uint8_t>(rng());
   return v;
+}
+
+REALmemoryBlock Shared(size_t n, uint32_t seed) {
+  static std::map<std::pair<size_t, uint32_t>, REALmemoryBlock> blocks;
+  auto [it, fresh] = blocks.emplace(std::make_pair(n, seed), nullptr);
+  if (fresh) it->second = seed == 0 ? Host().block(n) : Host().block(RandomBytes(n, seed));
+  return it->second;
 }
 
 }  // namespace jqxbench
@@ -33,23 +41,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      // With --benchmark_repetitions the median stands for the benchmark.
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
-      const std::string name = r.run_name.str();
-      if (!median && medians_.count(name) != 0) continue;
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      // Interference from the rest of the machine only ever adds time, so
+      // with --benchmark_repetitions the fastest repetition stands for the
+      // benchmark.
       double bps = 0;
       auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) bps = it->second;
-      times_[name] = {r.GetAdjustedRealTime(), bps};
-      if (median) medians_.insert(name);
+      const Time t{r.GetAdjustedRealTime(), bps};
+      auto [slot, fresh] = times_.emplace(r.run_name.str(), t);
+      if (!fresh && t.ns < slot->second.ns) slot->second = t;
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-52s %12s %12s %8s\n", "kernel/size", "plugin GB/s", "anchor GB/s", "ratio");
+    std::printf("\n%-46s %11s %11s %11s %11s %7s\n", "kernel/size", "plugin ns", "anchor ns",
+                "plugin GB/s", "anchor GB/s", "ratio");
     for (const auto& [name, t] : times_) {
       auto pos = name.find("/plugin/");
       if (pos == std::string::npos) continue;
@@ -57,8 +65,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto a = times_.find(anchor);
       if (a == times_.end()) continue;
       std::string label = name.substr(0, pos) + "/" + name.substr(pos + 8);
-      std::printf("%-52s %12.2f %12.2f %8.2f\n", label.c_str(), t.bps / 1e9, a->second.bps / 1e9,
-                  a->second.ns / t.ns);
+      std::printf("%-46s %11.1f %11.1f %11.2f %11.2f %7.2f\n", label.c_str(), t.ns, a->second.ns,
+                  t.bps / 1e9, a->second.bps / 1e9, a->second.ns / t.ns);
     }
   }
 
@@ -68,7 +76,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double bps;
   };
   std::map<std::string, Time> times_;
-  std::set<std::string> medians_;
 };
 
 }  // namespace

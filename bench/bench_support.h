@@ -25,4 +25,10 @@ inline void Sizes(benchmark::internal::Benchmark* b) {
 // Random bytes, seeded, for the same inputs on every run.
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1);
 
+// A block of n bytes held for the whole run: random bytes of the seed, or
+// zeros for seed 0. A method and its anchor ask for the same (n, seed) and so
+// work on the same addresses; at 4 KiB the distance between source and
+// destination (4 KiB aliasing) moves timings more than most kernels differ.
+REALmemoryBlock Shared(size_t n, uint32_t seed);
+
 }  // namespace jqxbench

@@ -28,36 +28,30 @@ void CombinePlugin(benchmark::State& state, const char* declaration) {
   if (fn == nullptr) return state.SkipWithError("not registered");
   const auto unlock = reinterpret_cast<Unlock>(h.resolver()("REALUnlockObject"));
   const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n, 1));
-  REALmemoryBlock t = h.block(jqxbench::RandomBytes(n, 2));
-  REALmemoryBlock d = h.block(n);
+  REALmemoryBlock s = jqxbench::Shared(n, 1);
+  REALmemoryBlock t = jqxbench::Shared(n, 2);
+  REALmemoryBlock d = jqxbench::Shared(n, 0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(fn(s, t, d));
     benchmark::ClobberMemory();
   }
   for (int64_t i = 0; i < state.iterations(); ++i) unlock(reinterpret_cast<REALobject>(d));
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  h.release(s);
-  h.release(t);
-  h.release(d);
 }
 
 template <class Loop>
 void CombineAnchor(benchmark::State& state, Loop loop) {
   host::Instance& h = jqxbench::Host();
   const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n, 1));
-  REALmemoryBlock t = h.block(jqxbench::RandomBytes(n, 2));
-  REALmemoryBlock d = h.block(n);
+  REALmemoryBlock s = jqxbench::Shared(n, 1);
+  REALmemoryBlock t = jqxbench::Shared(n, 2);
+  REALmemoryBlock d = jqxbench::Shared(n, 0);
   uint8_t *sp = h.data(s), *tp = h.data(t), *dp = h.data(d);
   for (auto _ : state) {
     loop(sp, tp, dp, n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  h.release(s);
-  h.release(t);
-  h.release(d);
 }
 
 void XorPlugin(benchmark::State& state) {
@@ -90,26 +84,24 @@ void MirrorPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     fn(mb, 0, n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void MirrorAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   uint8_t* p = h.data(mb);
   for (auto _ : state) {
     jqxanchor::MirrorTableLoop(p, static_cast<size_t>(n));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 BENCHMARK(MirrorPlugin)->Name("MirrorBitsInBytesJQX/plugin")->Apply(jqxbench::Sizes);
@@ -125,22 +117,20 @@ void ExpandPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n / 8));
-  REALmemoryBlock d = h.block(n);
+  REALmemoryBlock s = jqxbench::Shared(n / 8, 1);
+  REALmemoryBlock d = jqxbench::Shared(n, 0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(fn(s, d, static_cast<int64_t>(n / 8), 0, 255));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  h.release(s);
-  h.release(d);
 }
 
 void ExpandAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = h.block(jqxbench::RandomBytes(n / 8));
-  REALmemoryBlock d = h.block(n);
+  REALmemoryBlock s = jqxbench::Shared(n / 8, 1);
+  REALmemoryBlock d = jqxbench::Shared(n, 0);
   const uint8_t* sp = h.data(s);
   uint8_t* dp = h.data(d);
   for (auto _ : state) {
@@ -148,8 +138,6 @@ void ExpandAnchor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  h.release(s);
-  h.release(d);
 }
 
 BENCHMARK(ExpandPlugin)->Name("ExpandBitsJQX/plugin")->Apply(jqxbench::Sizes);

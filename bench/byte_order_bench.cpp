@@ -17,26 +17,24 @@ void Plugin(benchmark::State& state, const char* declaration, int64_t width) {
       h.method<void(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     fn(mb, 0, n / width);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Anchor(benchmark::State& state, void (*loop)(uint8_t*, size_t), int64_t width) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   uint8_t* p = h.data(mb);
   for (auto _ : state) {
     loop(p, static_cast<size_t>(n / width));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 BENCHMARK_CAPTURE(Plugin, u32, "EndianU32_BtoNJQX(offset as integer,count as integer)", 4)

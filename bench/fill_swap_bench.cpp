@@ -22,26 +22,24 @@ void Plugin(benchmark::State& state, const char* declaration) {
       h.method<void(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     fn(mb, 0, n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Anchor(benchmark::State& state, void (*loop)(uint8_t*, size_t)) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   uint8_t* p = h.data(mb);
   for (auto _ : state) {
     loop(p, static_cast<size_t>(n));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void FillPlugin(benchmark::State& state) {
@@ -52,20 +50,19 @@ void FillPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 0);
   int64_t value = 0;
   for (auto _ : state) {
     fn(mb, 0, n, ++value);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void FillAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 0);
   uint8_t* p = h.data(mb);
   int value = 0;
   for (auto _ : state) {
@@ -73,7 +70,6 @@ void FillAnchor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 BENCHMARK(FillPlugin)->Name("FillBytesJQX/plugin")->Apply(jqxbench::Sizes);

@@ -49,8 +49,8 @@ void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing
   const auto fn = h.method<Copy>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0), samples = n / 2;
-  REALmemoryBlock wide = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock narrow = h.block(jqxbench::RandomBytes(static_cast<size_t>(samples), 2));
+  REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
+  REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
   for (auto _ : state) {
     if (narrowing) {
       fn(wide, narrow, 0, 0, samples, divisor);
@@ -60,16 +60,14 @@ void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * (n + samples));
-  h.release(wide);
-  h.release(narrow);
 }
 
 void CopyAnchor(benchmark::State& state, void (*loop)(const uint8_t*, uint8_t*, size_t),
                 bool narrowing) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0), samples = n / 2;
-  REALmemoryBlock wide = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
-  REALmemoryBlock narrow = h.block(jqxbench::RandomBytes(static_cast<size_t>(samples), 2));
+  REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
+  REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
   uint8_t* const w = h.data(wide);
   uint8_t* const b = h.data(narrow);
   for (auto _ : state) {
@@ -81,8 +79,6 @@ void CopyAnchor(benchmark::State& state, void (*loop)(const uint8_t*, uint8_t*, 
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * (n + samples));
-  h.release(wide);
-  h.release(narrow);
 }
 
 void MultiplyPlugin(benchmark::State& state, const char* declaration, double factor, int64_t over) {
@@ -90,39 +86,36 @@ void MultiplyPlugin(benchmark::State& state, const char* declaration, double fac
   const auto fn = h.method<Multiply>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 6);
   for (auto _ : state) {
     fn(mb, factor, 0, 0, over);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Multiply16Anchor(benchmark::State& state, double factor, int64_t over) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 6);
   uint8_t* const p = h.data(mb);
   for (auto _ : state) {
     jqxanchor::Scale16(p, static_cast<size_t>(n / 2), factor, over);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Multiply8Anchor(benchmark::State& state, double factor) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 6);
   uint8_t* const p = h.data(mb);
   for (auto _ : state) {
     jqxanchor::TableScale8(p, static_cast<size_t>(n), factor);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 // The receiver and both sources are n bytes each.
@@ -131,9 +124,9 @@ void MinMaxPlugin(benchmark::State& state, bool is_max, int64_t bits, bool is_si
   const auto fn = h.method<MinMaxFn>("MemoryBlock", is_max ? kMax : kMin).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock d = h.block(static_cast<size_t>(n));
-  REALmemoryBlock a = h.block(jqxbench::RandomBytes(static_cast<size_t>(n), 3));
-  REALmemoryBlock b = h.block(jqxbench::RandomBytes(static_cast<size_t>(n), 4));
+  REALmemoryBlock d = jqxbench::Shared(static_cast<size_t>(n), 0);
+  REALmemoryBlock a = jqxbench::Shared(static_cast<size_t>(n), 3);
+  REALmemoryBlock b = jqxbench::Shared(static_cast<size_t>(n), 4);
   void* const first = h.data(a);
   void* const second = h.data(b);
   for (auto _ : state) {
@@ -141,17 +134,14 @@ void MinMaxPlugin(benchmark::State& state, bool is_max, int64_t bits, bool is_si
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 3 * n);
-  h.release(d);
-  h.release(a);
-  h.release(b);
 }
 
 void MinMaxAnchor(benchmark::State& state, jqxanchor::MinMaxAnchor loop) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock d = h.block(static_cast<size_t>(n));
-  REALmemoryBlock a = h.block(jqxbench::RandomBytes(static_cast<size_t>(n), 3));
-  REALmemoryBlock b = h.block(jqxbench::RandomBytes(static_cast<size_t>(n), 4));
+  REALmemoryBlock d = jqxbench::Shared(static_cast<size_t>(n), 0);
+  REALmemoryBlock a = jqxbench::Shared(static_cast<size_t>(n), 3);
+  REALmemoryBlock b = jqxbench::Shared(static_cast<size_t>(n), 4);
   uint8_t* const out = h.data(d);
   const uint8_t* const first = h.data(a);
   const uint8_t* const second = h.data(b);
@@ -160,9 +150,6 @@ void MinMaxAnchor(benchmark::State& state, jqxanchor::MinMaxAnchor loop) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 3 * n);
-  h.release(d);
-  h.release(a);
-  h.release(b);
 }
 
 void Pair(const std::string& name, std::function<void(benchmark::State&)> plugin,

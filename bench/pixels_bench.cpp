@@ -39,19 +39,18 @@ void Calc3tePlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     fn(mb, 128, 128, 128, 128, 1, 2, 3, 4, 0.5, 0, n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Calc3teAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   const int64_t lo[4] = {64, 64, 64, 64}, hi[4] = {192, 192, 192, 192};
   const uint8_t dest[4] = {1, 2, 3, 4};
   for (auto _ : state) {
@@ -59,7 +58,6 @@ void Calc3teAnchor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Calc2teCMYPlugin(benchmark::State& state) {
@@ -69,25 +67,23 @@ void Calc2teCMYPlugin(benchmark::State& state) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     fn(mb, 600, 0, n, true);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void Calc2teCMYAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(jqxbench::RandomBytes(static_cast<size_t>(n)));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
     jqxanchor::Calc2teCMYLoop(h.data(mb), static_cast<size_t>(n) / 4, 600, true);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 // Sizes are table bytes (eight per entry).
@@ -98,26 +94,24 @@ void SweepPlugin(benchmark::State& state) {
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 0);
   for (auto _ : state) {
     fn(mb, 0, n / 8, 20, 20000, static_cast<double>(n / 8));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 void SweepAnchor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  REALmemoryBlock mb = h.block(static_cast<size_t>(n));
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 0);
   for (auto _ : state) {
     jqxanchor::SweepLoop(h.data(mb), static_cast<size_t>(n / 8), 20, 20000,
                          static_cast<double>(n / 8));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
 // Random floats as (radius, angle) pairs, angles within a few turns.

@@ -40,6 +40,9 @@
 // - Pending exceptions are kept per thread; a checked call takes the one its
 //   own thread left. Objects, reference counts and registries sit behind one
 //   mutex per instance; memoryBlockGetPtr/GetSize read without locking.
+//   Outside checked calls a lock or unlock only counts, with atomic
+//   read-modify-writes; with Options::one_thread (a runtime whose threads
+//   are cooperative, as the benchmarks assume) with plain loads and stores.
 // - Log capture: during load and each checked call the C stream stderr is
 //   swapped for a stream of the host's own; lines starting "JQX Debug: " go
 //   to the instance's log, every other line on to the real stderr at once.
@@ -81,6 +84,7 @@ struct Options {
   bool string_data_unterminated = false;       // string data followed by 0x5A bytes, not zeros
   bool constructor_raises = false;             // a failed block constructor raises (see above)
   int64_t max_block_bytes = int64_t{1} << 32;  // larger block storage is refused
+  bool one_thread = false;                     // plugin called from one thread only (see above)
 };
 
 // Where the host reports what a test should fail on (lookup misses, unbalanced

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -107,8 +108,9 @@ Header* Live(const void* handle, const char* service) {
 }
 
 Header* Impl::NewHeader(Kind kind, const ClassInfo* cls) {
-  auto* h = static_cast<Header*>(std::calloc(1, sizeof(Header)));
-  if (h == nullptr) return nullptr;
+  void* storage = std::calloc(1, sizeof(Header));
+  if (storage == nullptr) return nullptr;
+  auto* h = new (storage) Header();
   h->magic = kLiveMagic;
   h->owner = this;
   h->kind = kind;
@@ -235,8 +237,7 @@ void Impl::Release(Header* h, int who) {
     plugin_refs -= 1;
     Record(h, -1, "unlock");
   }
-  h->refcount -= 1;
-  if (h->refcount == 0) Free(h);
+  if (h->refcount.fetch_sub(1) == 1) Free(h);
 }
 
 void Impl::Free(Header* h) {
@@ -979,8 +980,7 @@ void ReleaseTest(internal::Impl* I, const void* handle, const char* what) {
     // A result that a raw() call handed out.
     h->plugin_refs -= 1;
     I->plugin_refs -= 1;
-    h->refcount -= 1;
-    if (h->refcount == 0) I->Free(h);
+    if (h->refcount.fetch_sub(1) == 1) I->Free(h);
     return;
   }
   report_failure(std::string(what) + " of " + I->Describe(h) + ", which the test does not hold");
@@ -1021,7 +1021,7 @@ void Instance::release_all() {
 int64_t Instance::refcount(const void* handle) const {
   Lock lock(impl_->mu);
   auto* h = static_cast<Header*>(const_cast<void*>(handle));
-  return impl_->live.count(h) != 0 ? h->refcount : 0;
+  return impl_->live.count(h) != 0 ? h->refcount.load() : 0;
 }
 
 bool Instance::alive(const void* handle) const {

@@ -31,17 +31,18 @@ constexpr uint64_t kDeadMagic = 0x4a51584445414421ull;  // "JQXDEAD!"
 // What every handle points at. The array probe reads fields of it directly,
 // so the layout is fixed: reference count at 24, array fields from 56 on.
 struct Header {
-  uint64_t magic;          // 0
-  Impl* owner;             // 8
-  Kind kind;               // 16
-  uint32_t array_type;     // 20
-  int64_t refcount;        // 24
-  Body* body;              // 32
-  int64_t plugin_refs;     // 40: references the plugin holds on it
-  uint64_t serial;         // 48
-  unsigned char area[72];  // 56..127: array storage, dimensions, upper bound
+  uint64_t magic;                    // 0
+  Impl* owner;                       // 8
+  Kind kind;                         // 16
+  uint32_t array_type;               // 20
+  std::atomic<int64_t> refcount;     // 24
+  Body* body;                        // 32
+  std::atomic<int64_t> plugin_refs;  // 40: references the plugin holds on it
+  uint64_t serial;                   // 48
+  unsigned char area[72];            // 56..127: array storage, dimensions, upper bound
 };
 static_assert(sizeof(Header) == 128);
+static_assert(sizeof(std::atomic<int64_t>) == 8 && std::atomic<int64_t>::is_always_lock_free);
 static_assert(offsetof(Header, refcount) == 24);
 static_assert(offsetof(Header, area) == 56);
 
@@ -146,16 +147,16 @@ struct Impl {
   bool tearing_down = false;
 
   // references
-  int64_t plugin_refs = 0;
+  std::atomic<int64_t> plugin_refs{0};
   std::unordered_set<void*> string_data;  // records' buffers handed out
   struct Event {
     Header* h;
     int64_t delta;
     const char* what;
   };
-  std::vector<Event> events;  // during the current checked call
-  bool recording = false;
-  std::vector<int64_t> call_stack;  // plugin_refs at each open checked call
+  std::vector<Event> events;           // during the current checked call
+  std::atomic<bool> recording{false};  // while set, locks and unlocks go through mu
+  std::vector<int64_t> call_stack;     // plugin_refs at each open checked call
   int64_t expect_retained = 0;
   bool last_balanced = true;
   bool capturing = false;

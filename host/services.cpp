@@ -328,17 +328,62 @@ void RaiseException(REALobject obj) {
   p.obj = h;
 }
 
+// Outside checked calls a lock or an unlock only counts, about what a real
+// host spends on it; a checked call records each one under mu.
+void Count(std::atomic<int64_t>& n, int64_t delta, bool one_thread) {
+  if (one_thread) {
+    n.store(n.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+  } else {
+    n.fetch_add(delta, std::memory_order_relaxed);
+  }
+}
+
+bool RetainQuickly(Header* h) {
+  Impl* I = h->owner;
+  if (I->recording.load(std::memory_order_relaxed)) return false;
+  const bool one = I->options.one_thread;
+  Count(h->refcount, 1, one);
+  Count(h->plugin_refs, 1, one);
+  Count(I->plugin_refs, 1, one);
+  return true;
+}
+
+// False when the slow path must decide (recording, or no reference to give up).
+bool ReleaseQuickly(Header* h) {
+  Impl* I = h->owner;
+  if (I->recording.load(std::memory_order_relaxed)) return false;
+  const bool one = I->options.one_thread;
+  if (one) {
+    if (h->plugin_refs.load(std::memory_order_relaxed) <= 0) return false;
+    Count(h->plugin_refs, -1, true);
+  } else {
+    int64_t held = h->plugin_refs.load(std::memory_order_relaxed);
+    do {
+      if (held <= 0) return false;
+    } while (!h->plugin_refs.compare_exchange_weak(held, held - 1, std::memory_order_relaxed));
+  }
+  Count(I->plugin_refs, -1, one);
+  const int64_t before = one ? h->refcount.load(std::memory_order_relaxed)
+                             : h->refcount.fetch_sub(1, std::memory_order_acq_rel);
+  if (one) h->refcount.store(before - 1, std::memory_order_relaxed);
+  if (before == 1) {
+    Lock lock(I->mu);
+    I->Free(h);
+  }
+  return true;
+}
+
 void LockObject(REALobject obj) {
   Header* h = Live(obj, "REALLockObject");
   if (h == nullptr) return;
   if (h->kind == Kind::kString) report_failure("REALLockObject given a string");
+  if (RetainQuickly(h)) return;
   Lock lock(h->owner->mu);
   h->owner->Retain(h, kPlugin);
 }
 
-void UnlockCommon(const void* handle, const char* service) {
-  Header* h = Live(handle, service);
-  if (h == nullptr) return;
+void UnlockCommon(Header* h, const char* service) {
+  if (ReleaseQuickly(h)) return;
   Impl* I = h->owner;
   Lock lock(I->mu);
   if (h->plugin_refs <= 0) {
@@ -352,22 +397,24 @@ void UnlockCommon(const void* handle, const char* service) {
 }
 
 void UnlockObject(REALobject obj) {
-  if (Header* h = Live(obj, "REALUnlockObject"); h != nullptr && h->kind == Kind::kString) {
-    report_failure("REALUnlockObject given a string");
-  }
-  UnlockCommon(obj, "REALUnlockObject");
+  Header* h = Live(obj, "REALUnlockObject");
+  if (h == nullptr) return;
+  if (h->kind == Kind::kString) report_failure("REALUnlockObject given a string");
+  UnlockCommon(h, "REALUnlockObject");
 }
 
 void LockString(REALstring s) {
   Header* h = Expect(s, Kind::kString, "REALLockString");
   if (h == nullptr) return;
+  if (RetainQuickly(h)) return;
   Lock lock(h->owner->mu);
   h->owner->Retain(h, kPlugin);
 }
 
 void UnlockString(REALstring s) {
-  if (Expect(s, Kind::kString, "REALUnlockString") == nullptr) return;
-  UnlockCommon(s, "REALUnlockString");
+  Header* h = Expect(s, Kind::kString, "REALUnlockString");
+  if (h == nullptr) return;
+  UnlockCommon(h, "REALUnlockString");
 }
 
 void* PluginGetClassData(REALobject obj, REALclassDefinition* def) {

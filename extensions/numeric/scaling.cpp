@@ -384,32 +384,62 @@ void BuildTable(double factor, uint8_t table[256]) {
   for (unsigned v = 0; v < 256; ++v) table[v] = Scaled8(v, f);
 }
 
-BytePlan PlanBytes(const uint8_t table[256], double factor) {
+namespace {
+
+// The plan of one multiplier: the entries where it misses the table are
+// patched; no plan when they are more than a plan holds.
+BytePlan PlanWith(const uint8_t table[256], uint32_t multiplier, unsigned shift) {
   BytePlan plan;
-  if (std::isnan(factor)) return plan;
-  const double f = TableFactor(factor);
-  // The finest step whose multiplier stays below 2^22, rounded up so that
-  // products that land on an integer are not cut below it.
-  constexpr double kLimit = (1u << 22) - 1;
-  int shift = 31;
-  while (shift > 0 && std::ldexp(f, shift) > kLimit) --shift;
-  const double m = std::ceil(std::ldexp(f, shift));
-  if (m > kLimit) return plan;
-  plan.multiplier = static_cast<uint32_t>(m);
-  plan.shift = static_cast<unsigned>(shift);
+  plan.multiplier = multiplier;
+  plan.shift = shift;
   plan.arithmetic = true;
-  // Where the arithmetic misses the table: patch those entries, or give up.
   uint8_t got[256];
   for (int v = 0; v < 256; ++v) got[v] = static_cast<uint8_t>(v);
   Apply<false>(got, sizeof got, plan, 0);
-  for (int v = 0; v < 256; ++v) {
-    if (got[v] == table[v]) continue;
-    if (plan.patches == BytePlan::kMaxPatches) return BytePlan{};
-    plan.patch_at[plan.patches] = static_cast<uint8_t>(v);
-    plan.patch_value[plan.patches] = table[v];
-    ++plan.patches;
+  // Eight entries a step: most steps have no miss.
+  for (int v0 = 0; v0 < 256; v0 += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, got + v0, sizeof a);
+    std::memcpy(&b, table + v0, sizeof b);
+    if (a == b) continue;
+    for (int v = v0; v < v0 + 8; ++v) {
+      if (got[v] == table[v]) continue;
+      if (plan.patches == BytePlan::kMaxPatches) return BytePlan{};
+      plan.patch_at[plan.patches] = static_cast<uint8_t>(v);
+      plan.patch_value[plan.patches] = table[v];
+      ++plan.patches;
+    }
   }
   return plan;
+}
+
+}  // namespace
+
+BytePlan PlanBytes(const uint8_t table[256], double factor) {
+  if (std::isnan(factor)) return BytePlan{};
+  const double f = TableFactor(factor);
+  // The finest step whose multiplier stays below 2^22. Rounded up, products
+  // that land on an integer are not cut below it; rounded down, products of
+  // a factor stored just below a fraction (15/13 at multiples of 13) stay
+  // below the integer as they do in double precision. The one with fewer
+  // misses wins.
+  // Halving is exact here, so `scaled` is f * 2^shift throughout.
+  constexpr double kLimit = (1u << 22) - 1;
+  int shift = 31;
+  double scaled = f * 2147483648.0;
+  while (shift > 0 && scaled > kLimit) {
+    scaled *= 0.5;
+    --shift;
+  }
+  const double up = std::ceil(scaled);
+  if (up > kLimit) return BytePlan{};
+  const auto s = static_cast<unsigned>(shift);
+  const BytePlan ceiled = PlanWith(table, static_cast<uint32_t>(up), s);
+  if (ceiled.arithmetic && ceiled.patches == 0) return ceiled;
+  const BytePlan floored = PlanWith(table, static_cast<uint32_t>(std::floor(scaled)), s);
+  if (!floored.arithmetic) return ceiled;
+  if (!ceiled.arithmetic) return floored;
+  return floored.patches < ceiled.patches ? floored : ceiled;
 }
 
 void ApplyPlan(uint8_t* p, size_t n, const BytePlan& plan, int64_t over) {

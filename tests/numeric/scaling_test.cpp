@@ -148,17 +148,19 @@ sc::BytePlan PlanFor(double factor) {
 
 TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
   // 1.5 is exact in fixed point; 0.7 needs patches where a product rounds up
-  // onto an integer.
+  // onto an integer; 15/13, stored just below the fraction, misses at most
+  // multiples of 13 when rounded up and takes the multiplier rounded down.
   ASSERT_TRUE(PlanFor(1.5).arithmetic);
   ASSERT_EQ(PlanFor(1.5).patches, 0);
   ASSERT_TRUE(PlanFor(0.7).arithmetic);
   ASSERT_GT(PlanFor(0.7).patches, 0);
+  ASSERT_TRUE(PlanFor(15.0 / 13.0).arithmetic);
   constexpr size_t kMargin = 32;
   uint32_t seed = 9;
   for (Level level : Levels()) {
     CapLevel cap(level);
     for (const Setting& s : {Setting{1.5, -1}, Setting{0.7, -1}, Setting{0.7, 100},
-                             Setting{3.25, 0}, Setting{1e12, 254}}) {
+                             Setting{15.0 / 13.0, -1}, Setting{3.25, 0}, Setting{1e12, 254}}) {
       const sc::BytePlan plan = PlanFor(s.factor);
       ASSERT_TRUE(plan.arithmetic) << s.factor;
       for (size_t align = 0; align < 16; ++align) {
@@ -176,8 +178,6 @@ TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
 }
 
 TEST(ScalingKernels, ScaleU8MatchesTheRuleForRandomFactorsAndThresholds) {
-  // 15/13 takes more patches than a plan holds, so the table is looked up.
-  ASSERT_FALSE(PlanFor(15.0 / 13.0).arithmetic);
   std::mt19937_64 rng(31);
   // Every byte value, then random bytes: long enough for the plan.
   Bytes base(700);
@@ -191,6 +191,26 @@ TEST(ScalingKernels, ScaleU8MatchesTheRuleForRandomFactorsAndThresholds) {
       sc::ScaleU8(got.data() + 3, base.size() - 3, f, over);
       jqx_ref::Scale(want.data() + 3, base.size() - 3, 1, f, over);
       ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Describe(f, over);
+    }
+  }
+}
+
+TEST(ScalingKernels, ScaleU8MatchesTheRuleForFractions) {
+  // Factors a user types as p / q are stored just off the fraction, where the
+  // products of multiples of q sit next to an integer: the hard cases of the
+  // fixed-point plan.
+  Bytes base(700);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint8_t>(i);
+  for (Level level : Levels()) {
+    CapLevel cap(level);
+    for (int q = 1; q <= 64; ++q) {
+      for (int p = 0; p <= 3 * q; ++p) {
+        const double f = static_cast<double>(p) / q;
+        Bytes got = base, want = base;
+        sc::ScaleU8(got.data(), got.size(), f, -1);
+        jqx_ref::Scale(want.data(), want.size(), 1, f, -1);
+        ASSERT_BYTES_EQ(got, want) << "level " << level << " factor " << p << "/" << q;
+      }
     }
   }
 }
