@@ -138,7 +138,7 @@ bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmem
       !RangeInside(b.size, destOfs, numBytes, "destOfs", "numBytes", "BytesEqualJQX")) {
     return false;
   }
-  return std::memcmp(a.data + srcOfs, b.data + destOfs, static_cast<size_t>(numBytes)) == 0;
+  return bi::Equal(a.data + srcOfs, b.data + destOfs, static_cast<size_t>(numBytes));
 }
 
 bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {

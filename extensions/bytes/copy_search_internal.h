@@ -19,6 +19,9 @@ size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v);
 // True when every byte of p[0, n) is zero; true for n == 0.
 bool AllZero(const uint8_t* p, size_t n);
 
+// True when a[0, n) and b[0, n) hold the same bytes; true for n == 0.
+bool Equal(const uint8_t* a, const uint8_t* b, size_t n);
+
 // A set of byte values, one bit per value.
 struct ByteSet {
   uint64_t bits[4] = {0, 0, 0, 0};

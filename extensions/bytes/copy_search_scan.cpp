@@ -407,6 +407,80 @@ bool SingleValue(const ByteSet& set, uint8_t* value) {
   return count == 1;
 }
 
+// ---------------------------------------------------------------- equality
+//
+// Only whether some byte differs matters, not which one: the differences of
+// several vectors are or-ed and tested once. The last step ends at the end,
+// reading again bytes that were equal.
+
+bool EqualShort(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (n >= 8) return ((Load64(a) ^ Load64(b)) | (Load64(a + n - 8) ^ Load64(b + n - 8))) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+bool EqualWords(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (n < 16) return EqualShort(a, b, n);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (((Load64(a + i) ^ Load64(b + i)) | (Load64(a + i + 8) ^ Load64(b + i + 8))) != 0) {
+      return false;
+    }
+  }
+  return i == n || EqualShort(a + n - 16, b + n - 16, 16);
+}
+
+#if defined(__x86_64__)
+
+inline __m128i Diff128(const uint8_t* a, const uint8_t* b) {
+  return _mm_xor_si128(LoadU128(a), LoadU128(b));
+}
+
+inline bool Zero128Vec(__m128i v) {
+  return Mask128(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFFu;
+}
+
+// n >= 16.
+bool EqualSSE2(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i x = _mm_or_si128(Diff128(a + i, b + i), Diff128(a + i + 16, b + i + 16));
+    const __m128i y =
+        _mm_or_si128(Diff128(a + i + 32, b + i + 32), Diff128(a + i + 48, b + i + 48));
+    if (!Zero128Vec(_mm_or_si128(x, y))) return false;
+  }
+  for (; i + 16 <= n; i += 16) {
+    if (!Zero128Vec(Diff128(a + i, b + i))) return false;
+  }
+  return i == n || Zero128Vec(Diff128(a + n - 16, b + n - 16));
+}
+
+JQX_AVX2 inline __m256i Diff256(const uint8_t* a, const uint8_t* b) {
+  return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+
+JQX_AVX2 inline bool Zero256Vec(__m256i v) { return _mm256_testz_si256(v, v) != 0; }
+
+// n >= 32.
+JQX_AVX2 bool EqualAVX2(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i x = _mm256_or_si256(Diff256(a + i, b + i), Diff256(a + i + 32, b + i + 32));
+    const __m256i y =
+        _mm256_or_si256(Diff256(a + i + 64, b + i + 64), Diff256(a + i + 96, b + i + 96));
+    if (!Zero256Vec(_mm256_or_si256(x, y))) return false;
+  }
+  for (; i + 32 <= n; i += 32) {
+    if (!Zero256Vec(Diff256(a + i, b + i))) return false;
+  }
+  return i == n || Zero256Vec(Diff256(a + n - 32, b + n - 32));
+}
+
+#endif
+
 }  // namespace
 
 size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
@@ -438,6 +512,15 @@ bool AllZero(const uint8_t* p, size_t n) {
   if (level >= cpu::kSSE2) return AllZeroSSE2(p, n);
 #endif
   return ScanWords(p, n, DifferWord{0}) == kNotFound;
+}
+
+bool Equal(const uint8_t* a, const uint8_t* b, size_t n) {
+#if defined(__x86_64__)
+  const cpu::Level level = cpu::level();
+  if (level >= cpu::kAVX2 && n >= 32) return EqualAVX2(a, b, n);
+  if (level >= cpu::kSSE2 && n >= 16) return EqualSSE2(a, b, n);
+#endif
+  return EqualWords(a, b, n);
 }
 
 size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set) {

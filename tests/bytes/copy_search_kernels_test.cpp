@@ -162,6 +162,27 @@ TEST(CopySearchKernels, AllZeroMatchesTheByteRule) {
       [](const uint8_t* p, size_t n) { return bi::AllZero(p, n) == jqx_ref::AllZero(p, n); });
 }
 
+TEST(CopySearchKernels, EqualFindsEveryDifference) {
+  // The second range holds the pattern, flush against its own guard page; the
+  // first holds it too, but for one bit at the planted position.
+  const auto pattern = [](size_t i) { return static_cast<uint8_t>(i * 131 + 7); };
+  Guarded other(kMaxLen + 64);
+  SweepScan(
+      [&](size_t n, size_t hit) {
+        std::vector<uint8_t> b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = pattern(i);
+        if (hit != jqx_ref::kNone) b[hit] ^= static_cast<uint8_t>(1u << (hit % 8));
+        return b;
+      },
+      [&](const uint8_t* p, size_t n) {
+        std::vector<uint8_t> want(n);
+        for (size_t i = 0; i < n; ++i) want[i] = pattern(i);
+        const uint8_t* q = other.At(want);
+        const bool same = std::memcmp(p, q, n) == 0;
+        return bi::Equal(p, q, n) == same && bi::Equal(q, p, n) == same;
+      });
+}
+
 TEST(CopySearchKernels, FindInSetMatchesTheNestedLoop) {
   std::vector<uint8_t> values;
   bi::ByteSet set;
