@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -25,10 +26,23 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   return v;
 }
 
+size_t Lead(uint32_t seed) {
+  if (seed == 1 || seed == 3) return 1024;
+  if (seed == 2 || seed == 4) return 2048;
+  return 0;
+}
+
+REALmemoryBlock Placed(std::span<const uint8_t> bytes, size_t lead) {
+  return Host().guarded_block(bytes, host::Guard::Before, lead);
+}
+
 REALmemoryBlock Shared(size_t n, uint32_t seed) {
   static std::map<std::pair<size_t, uint32_t>, REALmemoryBlock> blocks;
   auto [it, fresh] = blocks.emplace(std::make_pair(n, seed), nullptr);
-  if (fresh) it->second = seed == 0 ? Host().block(n) : Host().block(RandomBytes(n, seed));
+  if (fresh) {
+    const std::vector<uint8_t> bytes = seed == 0 ? std::vector<uint8_t>(n) : RandomBytes(n, seed);
+    it->second = Placed(bytes, Lead(seed));
+  }
   return it->second;
 }
 

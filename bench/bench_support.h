@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/host.h"
@@ -27,8 +28,16 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1);
 
 // A block of n bytes held for the whole run: random bytes of the seed, or
 // zeros for seed 0. A method and its anchor ask for the same (n, seed) and so
-// work on the same addresses; at 4 KiB the distance between source and
-// destination (4 KiB aliasing) moves timings more than most kernels differ.
+// work on the same addresses. Where a block starts within its page is fixed
+// per seed: 0 for seed 0 (the destinations) and from 5 on (in place), 1024
+// for seeds 1 and 3, 2048 for seeds 2 and 4. A store to the destination then
+// never sits just below a pending load of a source modulo 4 KiB (4 KiB
+// aliasing), which at 4 KiB moves timings more than most kernels differ.
 REALmemoryBlock Shared(size_t n, uint32_t seed);
+
+// The page offset of Shared's blocks of a seed, and a block held for the run
+// with its bytes `lead` bytes into a fresh page.
+size_t Lead(uint32_t seed);
+REALmemoryBlock Placed(std::span<const uint8_t> bytes, size_t lead);
 
 }  // namespace jqxbench

@@ -29,11 +29,13 @@ const Blocks& BlocksOf(int64_t n) {
   static std::map<int64_t, Blocks> cache;
   auto it = cache.find(n);
   if (it != cache.end()) return it->second;
-  host::Instance& h = jqxbench::Host();
   const auto size = static_cast<size_t>(n);
   const auto bytes = jqxbench::RandomBytes(size);
-  Blocks k{h.block(size),  h.block(size, 3), h.block(bytes),
-           h.block(bytes), h.block(size),    h.block(jqxbench::RandomBytes(2 * size))};
+  const std::vector<uint8_t> zeros(size), threes(size, 3);
+  using jqxbench::Lead, jqxbench::Placed;
+  Blocks k{Placed(zeros, 0),       Placed(threes, 0),
+           Placed(bytes, Lead(1)), Placed(bytes, Lead(2)),
+           Placed(zeros, Lead(0)), Placed(jqxbench::RandomBytes(2 * size), 0)};
   return cache.emplace(n, k).first->second;
 }
 
