@@ -373,11 +373,20 @@ bool ReleaseQuickly(Header* h) {
   return true;
 }
 
+// A live object other than a string, without a call; nil otherwise.
+Header* LiveNonString(const void* handle) {
+  auto* h = static_cast<Header*>(const_cast<void*>(handle));
+  return h != nullptr && h->magic == kLiveMagic && h->kind != Kind::kString ? h : nullptr;
+}
+
 void LockObject(REALobject obj) {
-  Header* h = Live(obj, "REALLockObject");
-  if (h == nullptr) return;
-  if (h->kind == Kind::kString) report_failure("REALLockObject given a string");
-  if (RetainQuickly(h)) return;
+  Header* h = LiveNonString(obj);
+  if (h != nullptr && RetainQuickly(h)) return;
+  if (h == nullptr) {
+    h = Live(obj, "REALLockObject");
+    if (h == nullptr) return;
+    if (h->kind == Kind::kString) report_failure("REALLockObject given a string");
+  }
   Lock lock(h->owner->mu);
   h->owner->Retain(h, kPlugin);
 }
@@ -397,9 +406,12 @@ void UnlockCommon(Header* h, const char* service) {
 }
 
 void UnlockObject(REALobject obj) {
-  Header* h = Live(obj, "REALUnlockObject");
-  if (h == nullptr) return;
-  if (h->kind == Kind::kString) report_failure("REALUnlockObject given a string");
+  Header* h = LiveNonString(obj);
+  if (h == nullptr) {
+    h = Live(obj, "REALUnlockObject");
+    if (h == nullptr) return;
+    if (h->kind == Kind::kString) report_failure("REALUnlockObject given a string");
+  }
   UnlockCommon(h, "REALUnlockObject");
 }
 

@@ -170,6 +170,33 @@ TEST_F(HostServices, ResultsBecomeTheTestsAndExpectRetainedIsOneShot) {
   EXPECT_EQ(h().plugin_references(), 0);
 }
 
+TEST(HostCounts, LocksOutsideCheckedCallsCountAndRefuseWhatIsNotHeld) {
+  // Outside checked calls locks and unlocks skip the host's mutex: with
+  // atomic counts, or plain ones for a runtime of one thread.
+  for (bool one_thread : {false, true}) {
+    SCOPED_TRACE(one_thread ? "one thread" : "atomic counts");
+    auto inst = host::Instance::load({.one_thread = one_thread});
+    ASSERT_NE(inst, nullptr);
+    const REALResolver r = inst->resolver();
+    const auto lock = reinterpret_cast<REALLockObjectProc>(r("REALLockObject"));
+    const auto unlock = reinterpret_cast<REALLockObjectProc>(r("REALUnlockObject"));
+    REALobject b = reinterpret_cast<REALobject>(inst->block(8));
+    lock(b);
+    lock(b);
+    EXPECT_EQ(inst->refcount(b), 3);
+    EXPECT_EQ(inst->plugin_references(), 2);
+    unlock(b);
+    unlock(b);
+    EXPECT_EQ(inst->refcount(b), 1);
+    EXPECT_EQ(inst->plugin_references(), 0);
+    ScopedHostFailures failures;
+    unlock(b);
+    EXPECT_TRUE(failures.Has("does not hold"));
+    EXPECT_EQ(inst->refcount(b), 1);
+    EXPECT_TRUE(inst->alive(b));
+  }
+}
+
 TEST_F(HostServices, GivingUpAReferenceNotHeldIsReported) {
   ScopedHostFailures failures;
   static REALstring s;
