@@ -4,27 +4,7 @@ std::atomic<REALResolver> gResolver{nullptr};
 
 namespace {
 
-// One cached service address. Relaxed atomics compile to plain loads and
-// stores on x86-64 and keep preemptive Xojo threads free of data races.
-template <class Proc>
-class Service {
- public:
-  explicit constexpr Service(const char* entry) : entry_(entry) {}
-
-  Proc get() {
-    Proc p = cached_.load(std::memory_order_relaxed);
-    if (p != nullptr) return p;
-    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
-    if (resolve == nullptr) return nullptr;
-    p = reinterpret_cast<Proc>(resolve(entry_));
-    if (p != nullptr) cached_.store(p, std::memory_order_relaxed);
-    return p;
-  }
-
- private:
-  const char* entry_;
-  std::atomic<Proc> cached_{nullptr};
-};
+using jqx::glue::Service;
 
 Service<REALGetRBVersionProc> sGetRBVersion("REALGetRBVersion");
 Service<RegisterPluginVersionProc> sRegisterPluginVersion("RegisterPluginVersion");
@@ -38,12 +18,7 @@ Service<REALLoadGlobalMethodProc> sLoadGlobalMethod("REALLoadGlobalMethod");
 Service<REALSetPropValueStringProc> sSetPropString("REALSetPropValueString");
 Service<REALSetPropValueIntegerProc> sSetPropInteger("REALSetPropValueInteger");
 Service<REALRaiseExceptionProc> sRaiseException("RuntimeRaiseException");
-Service<REALLockObjectProc> sLockObject("REALLockObject");
-Service<REALLockObjectProc> sUnlockObject("REALUnlockObject");
 Service<REALLockStringProc> sLockString("REALLockString");
-Service<REALLockStringProc> sUnlockString("REALUnlockString");
-Service<REALMemoryBlockGetPtrProc> sBlockPtr("memoryBlockGetPtr");
-Service<REALMemoryBlockGetSizeProc> sBlockSize("memoryBlockGetSize");
 Service<REALPtrToMemoryBlockProc> sPtrToBlock("PtrToMemoryBlock");
 Service<REALGetStringContentsProc> sStringContents("StringGetCString");
 Service<REALGetStringDataProc> sGetStringData("PluginGetStringData");
@@ -65,6 +40,14 @@ Service<REALGetClassDataProc> sClassData("PluginGetClassData");
 std::atomic<REALStringLenBProc> sLenB{nullptr};
 
 }  // namespace
+
+namespace jqx::glue {
+Service<REALLockObjectProc> sLockObject("REALLockObject");
+Service<REALLockObjectProc> sUnlockObject("REALUnlockObject");
+Service<REALLockStringProc> sUnlockString("REALUnlockString");
+Service<REALMemoryBlockGetPtrProc> sBlockPtr("memoryBlockGetPtr");
+Service<REALMemoryBlockGetSizeProc> sBlockSize("memoryBlockGetSize");
+}  // namespace jqx::glue
 
 double REALGetRBVersion() {
   auto p = sGetRBVersion.get();
@@ -120,36 +103,9 @@ void REALRaiseException(REALobject exception) {
   if (auto p = sRaiseException.get()) p(exception);
 }
 
-void REALLockObject(REALobject obj) {
-  if (obj == nullptr) return;
-  if (auto p = sLockObject.get()) p(obj);
-}
-
-void REALUnlockObject(REALobject obj) {
-  if (obj == nullptr) return;
-  if (auto p = sUnlockObject.get()) p(obj);
-}
-
 void REALLockString(REALstring str) {
   if (str == nullptr) return;
   if (auto p = sLockString.get()) p(str);
-}
-
-void REALUnlockString(REALstring str) {
-  if (str == nullptr) return;
-  if (auto p = sUnlockString.get()) p(str);
-}
-
-void* REALMemoryBlockGetPtr(REALmemoryBlock mb) {
-  if (mb == nullptr) return nullptr;
-  auto p = sBlockPtr.get();
-  return p ? p(mb) : nullptr;
-}
-
-int64_t REALMemoryBlockGetSize(REALmemoryBlock mb) {
-  if (mb == nullptr) return 0;
-  auto p = sBlockSize.get();
-  return p ? p(mb) : 0;
 }
 
 REALmemoryBlock REALPtrToMemoryBlock(void* address) {

@@ -11,6 +11,42 @@
 
 extern std::atomic<REALResolver> gResolver;
 
+namespace jqx::glue {
+
+// One cached service address. Relaxed atomics compile to plain loads and
+// stores on x86-64 and keep preemptive Xojo threads free of data races.
+template <class Proc>
+class Service {
+ public:
+  explicit constexpr Service(const char* entry) : entry_(entry) {}
+
+  Proc get() {
+    Proc p = cached_.load(std::memory_order_relaxed);
+    return p != nullptr ? p : Resolve();
+  }
+
+ private:
+  __attribute__((noinline)) Proc Resolve() {
+    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
+    if (resolve == nullptr) return nullptr;
+    auto p = reinterpret_cast<Proc>(resolve(entry_));
+    if (p != nullptr) cached_.store(p, std::memory_order_relaxed);
+    return p;
+  }
+
+  const char* entry_;
+  std::atomic<Proc> cached_{nullptr};
+};
+
+// The services of every call, inlined into the methods.
+extern Service<REALLockObjectProc> sLockObject;
+extern Service<REALLockObjectProc> sUnlockObject;
+extern Service<REALLockStringProc> sUnlockString;
+extern Service<REALMemoryBlockGetPtrProc> sBlockPtr;
+extern Service<REALMemoryBlockGetSizeProc> sBlockSize;
+
+}  // namespace jqx::glue
+
 double REALGetRBVersion();
 void RegisterPluginVersion(int32_t controlVersion);
 void REALRegisterClass(REALclassDefinition* def);
@@ -25,10 +61,19 @@ bool REALSetPropValueString(REALobject obj, const char* prop, REALstring value);
 bool REALSetPropValueInteger(REALobject obj, const char* prop, int64_t value);
 void REALRaiseException(REALobject exception);
 
-void REALLockObject(REALobject obj);
-void REALUnlockObject(REALobject obj);
+inline void REALLockObject(REALobject obj) {
+  if (obj == nullptr) return;
+  if (auto p = jqx::glue::sLockObject.get()) p(obj);
+}
+inline void REALUnlockObject(REALobject obj) {
+  if (obj == nullptr) return;
+  if (auto p = jqx::glue::sUnlockObject.get()) p(obj);
+}
 void REALLockString(REALstring str);
-void REALUnlockString(REALstring str);
+inline void REALUnlockString(REALstring str) {
+  if (str == nullptr) return;
+  if (auto p = jqx::glue::sUnlockString.get()) p(str);
+}
 inline void REALLockObject(REALmemoryBlock mb) { REALLockObject(reinterpret_cast<REALobject>(mb)); }
 inline void REALUnlockObject(REALmemoryBlock mb) {
   REALUnlockObject(reinterpret_cast<REALobject>(mb));
@@ -36,8 +81,16 @@ inline void REALUnlockObject(REALmemoryBlock mb) {
 inline void REALLockObject(REALarray a) { REALLockObject(reinterpret_cast<REALobject>(a)); }
 inline void REALUnlockObject(REALarray a) { REALUnlockObject(reinterpret_cast<REALobject>(a)); }
 
-void* REALMemoryBlockGetPtr(REALmemoryBlock mb);
-int64_t REALMemoryBlockGetSize(REALmemoryBlock mb);
+inline void* REALMemoryBlockGetPtr(REALmemoryBlock mb) {
+  if (mb == nullptr) return nullptr;
+  auto p = jqx::glue::sBlockPtr.get();
+  return p ? p(mb) : nullptr;
+}
+inline int64_t REALMemoryBlockGetSize(REALmemoryBlock mb) {
+  if (mb == nullptr) return 0;
+  auto p = jqx::glue::sBlockSize.get();
+  return p ? p(mb) : 0;
+}
 REALmemoryBlock REALPtrToMemoryBlock(void* address);
 bool REALHasPtrToMemoryBlock();
 

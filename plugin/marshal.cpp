@@ -23,32 +23,6 @@ rbData::rbData(REALstring s) {
   }
 }
 
-rbData::rbData(REALmemoryBlock b) {
-  if (b == nullptr) return;
-  block_ = b;
-  REALLockObject(b);
-  int64_t size = REALMemoryBlockGetSize(b);
-  if (size < 0) size = 0;
-  void* p = REALMemoryBlockGetPtr(b);
-  if (p != nullptr) {
-    data_ = static_cast<uint8_t*>(p);
-    length_ = size;
-  }
-}
-
-rbData::~rbData() {
-  REALUnlockString(string_);
-  REALUnlockObject(block_);
-  clear();
-}
-
-void rbData::clear() {
-  string_ = nullptr;
-  block_ = nullptr;
-  data_ = nullptr;
-  length_ = 0;
-}
-
 // ---------------------------------------------------------------- blocks
 
 void REALNewMemoryBlockWork(void* request) {

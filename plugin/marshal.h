@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "plugin/glue.h"
 #include "sdk/plugin_sdk.h"
 
 // A view of a host string's stored bytes or a host block's bytes for one call.
@@ -13,8 +14,23 @@
 class rbData {
  public:
   explicit rbData(REALstring s);
-  explicit rbData(REALmemoryBlock b);
-  ~rbData();
+  explicit rbData(REALmemoryBlock b) {
+    if (b == nullptr) return;
+    block_ = b;
+    REALLockObject(b);
+    int64_t size = REALMemoryBlockGetSize(b);
+    if (size < 0) size = 0;
+    void* p = REALMemoryBlockGetPtr(b);
+    if (p != nullptr) {
+      data_ = static_cast<uint8_t*>(p);
+      length_ = size;
+    }
+  }
+  ~rbData() {
+    REALUnlockString(string_);
+    REALUnlockObject(block_);
+    clear();
+  }
   rbData(const rbData&) = delete;
   rbData& operator=(const rbData&) = delete;
 
@@ -24,7 +40,12 @@ class rbData {
   REALmemoryBlock block() const { return block_; }
 
  private:
-  void clear();
+  void clear() {
+    string_ = nullptr;
+    block_ = nullptr;
+    data_ = nullptr;
+    length_ = 0;
+  }
   REALstring string_ = nullptr;
   REALmemoryBlock block_ = nullptr;
   uint8_t* data_ = nullptr;

@@ -346,9 +346,9 @@ void NilBlock(const char* which, const char* message) {
 }
 
 // False, after raising the out-of-bounds exception, when `count` elements of
-// `width` bytes from `offset` do not fit in a block whose size the host
+// 1 << widthShift bytes from `offset` do not fit in a block whose size the host
 // knows. A block of unknown size (0) leaves the range to the caller.
-bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t width,
+bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, unsigned widthShift,
                const char* offsetName, const char* method) {
   const int64_t size = REALMemoryBlockGetSize(mb);
   if (size <= 0) return true;
@@ -356,7 +356,8 @@ bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t width,
     RaiseOutOfBoundsException(offset, size, offsetName, method);
     return false;
   }
-  const int64_t room = (size - offset) / width;
+  // Elements of 1 << widthShift bytes; a shift, as size - offset > 0.
+  const int64_t room = (size - offset) >> widthShift;
   if (count > room) {
     RaiseOutOfBoundsException(count, room + 1, "ByteCount", method);
     return false;
@@ -374,9 +375,9 @@ void CopySamples(const char* method, bool narrowing, REALmemoryBlock mb, REALmem
   if (sp == nullptr) return NilBlock("sp", "Source Memoryblock is nil");
   if (dp == nullptr) return NilBlock("dp", "Destination Memoryblock is nil");
   if (byteCount > 0) {
-    const int64_t sourceWidth = narrowing ? 2 : 1;
-    if (!FitsBlock(mb, sourceOffset, byteCount, sourceWidth, "SourceOffset", method)) return;
-    if (!FitsBlock(dest, destinationOffset, byteCount, 3 - sourceWidth, "DestinationOffset",
+    const unsigned sourceShift = narrowing ? 1 : 0;
+    if (!FitsBlock(mb, sourceOffset, byteCount, sourceShift, "SourceOffset", method)) return;
+    if (!FitsBlock(dest, destinationOffset, byteCount, 1 - sourceShift, "DestinationOffset",
                    method)) {
       return;
     }
