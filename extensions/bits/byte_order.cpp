@@ -17,12 +17,8 @@
 namespace jqx::byte_order_internal {
 namespace {
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+using jqx::simd::Load64;
+using jqx::simd::Store64;
 
 // Exchanges neighbouring bytes, then (for 4-byte units) neighbouring byte
 // pairs. Both steps are symmetric in byte significance, so the result does not
@@ -113,28 +109,17 @@ __attribute__((target("ssse3"))) void ShuffleSsse3(uint8_t* p, size_t n, const u
   if (i < n) Store128(p + n - 16, last);
 }
 
-using jqx::simd::PeelTo32;
+struct Shuffle256 {
+  __m256i pattern;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    return _mm256_shuffle_epi8(v, pattern);
+  }
+};
 
 __attribute__((target("avx2"))) void ShuffleAvx2(uint8_t* p, size_t n, size_t unit,
                                                  const uint8_t* pattern, TailFn tail) {
   if (n < 32) return ShuffleSsse3(p, n, pattern, tail);
-  const __m256i m = _mm256_broadcastsi128_si256(Load128(pattern));
-  const __m256i first = _mm256_shuffle_epi8(Load256(p), m);
-  const __m256i last = _mm256_shuffle_epi8(Load256(p + n - 32), m);
-  size_t i = PeelTo32(p, n);
-  if (i % unit != 0) i = 0;
-  const size_t peel = i;
-  for (; i + 128 <= n; i += 128) {
-    const __m256i a = Load256(p + i), b = Load256(p + i + 32);
-    const __m256i c = Load256(p + i + 64), d = Load256(p + i + 96);
-    Store256(p + i, _mm256_shuffle_epi8(a, m));
-    Store256(p + i + 32, _mm256_shuffle_epi8(b, m));
-    Store256(p + i + 64, _mm256_shuffle_epi8(c, m));
-    Store256(p + i + 96, _mm256_shuffle_epi8(d, m));
-  }
-  for (; i + 32 <= n; i += 32) Store256(p + i, _mm256_shuffle_epi8(Load256(p + i), m));
-  if (i < n) Store256(p + n - 32, last);
-  if (peel != 0) Store256(p, first);
+  jqx::simd::MapInPlace256(p, n, unit, Shuffle256{_mm256_broadcastsi128_si256(Load128(pattern))});
 }
 
 alignas(16) constexpr uint8_t kSwap16Pattern[16] = {1, 0, 3,  2,  5,  4,  7,  6,

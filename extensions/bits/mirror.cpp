@@ -23,12 +23,8 @@ namespace jqx::mirror_internal {
 
 namespace {
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+using jqx::simd::Load64;
+using jqx::simd::Store64;
 
 constexpr uint64_t kBytes = 0x0101010101010101ull;
 
@@ -129,22 +125,18 @@ __attribute__((target("avx2"))) inline __m256i MirrorAvx2(__m256i x, __m256i hig
                          _mm256_shuffle_epi8(low, _mm256_and_si256(_mm256_srli_epi16(x, 4), m)));
 }
 
+struct Mirror256 {
+  __m256i high, low;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    return MirrorAvx2(v, high, low);
+  }
+};
+
 __attribute__((target("avx2"))) void MirrorBitsInBytesAvx2(uint8_t* p, size_t n) {
   if (n < 32) return MirrorBitsInBytesSsse3(p, n);
-  const __m256i high = _mm256_broadcastsi128_si256(Load128(kNibbleHigh));
-  const __m256i low = _mm256_broadcastsi128_si256(Load128(kNibbleLow));
-  const __m256i last = MirrorAvx2(Load256(p + n - 32), high, low);
-  size_t i = 0;
-  for (; i + 128 <= n; i += 128) {
-    const __m256i a = Load256(p + i), b = Load256(p + i + 32);
-    const __m256i c = Load256(p + i + 64), d = Load256(p + i + 96);
-    Store256(p + i, MirrorAvx2(a, high, low));
-    Store256(p + i + 32, MirrorAvx2(b, high, low));
-    Store256(p + i + 64, MirrorAvx2(c, high, low));
-    Store256(p + i + 96, MirrorAvx2(d, high, low));
-  }
-  for (; i + 32 <= n; i += 32) Store256(p + i, MirrorAvx2(Load256(p + i), high, low));
-  if (i < n) Store256(p + n - 32, last);
+  jqx::simd::MapInPlace256(p, n, 1,
+                           Mirror256{_mm256_broadcastsi128_si256(Load128(kNibbleHigh)),
+                                     _mm256_broadcastsi128_si256(Load128(kNibbleLow))});
 }
 
 // Byte j of each 8-byte group tests bit 7 - j.

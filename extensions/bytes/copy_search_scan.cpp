@@ -5,6 +5,7 @@
 
 #include "extensions/bytes/copy_search_internal.h"
 #include "plugin/cpu.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -20,11 +21,7 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
+using jqx::simd::Load64;
 
 inline size_t FirstHit(uint64_t hits) { return static_cast<size_t>(__builtin_ctzll(hits)) >> 3; }
 
@@ -91,9 +88,7 @@ inline size_t Ctz64(uint64_t m) { return static_cast<size_t>(__builtin_ctzll(m))
 
 // ---------------------------------------------------------------- SSE2
 
-inline __m128i LoadU128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+using jqx::simd::Load128;
 inline __m128i LoadA128(const uint8_t* p) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -113,7 +108,7 @@ template <bool kDiffer>
 size_t Scan16(const uint8_t* p, size_t n, uint8_t v) {
   const __m128i needle = _mm_set1_epi8(static_cast<char>(v));
   auto eq = [&](const uint8_t* at) { return _mm_cmpeq_epi8(LoadA128(at), needle); };
-  uint32_t m = Hits128<kDiffer>(_mm_cmpeq_epi8(LoadU128(p), needle));
+  uint32_t m = Hits128<kDiffer>(_mm_cmpeq_epi8(Load128(p), needle));
   if (m != 0) return Ctz32(m);
   const uint8_t* const end = p + n;
   const uint8_t* q =
@@ -135,7 +130,7 @@ size_t Scan16(const uint8_t* p, size_t n, uint8_t v) {
   }
   // Overlaps bytes already seen without a hit, so its first hit is the next one.
   if (q != end) {
-    m = Hits128<kDiffer>(_mm_cmpeq_epi8(LoadU128(end - 16), needle));
+    m = Hits128<kDiffer>(_mm_cmpeq_epi8(Load128(end - 16), needle));
     if (m != 0) return n - 16 + Ctz32(m);
   }
   return kNotFound;
@@ -145,7 +140,7 @@ bool AllZeroSSE2(const uint8_t* p, size_t n) {
   const __m128i zero = _mm_setzero_si128();
   auto zero16 = [&](__m128i v) { return Mask128(_mm_cmpeq_epi8(v, zero)) == 0xFFFF; };
   if (n < 16) return ScanShort(p, n, DifferWord{0}) == kNotFound;
-  if (!zero16(LoadU128(p))) return false;
+  if (!zero16(Load128(p))) return false;
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t{15});
@@ -158,14 +153,12 @@ bool AllZeroSSE2(const uint8_t* p, size_t n) {
   for (; end - q >= 16; q += 16) {
     if (!zero16(LoadA128(q))) return false;
   }
-  return q == end || zero16(LoadU128(end - 16));
+  return q == end || zero16(Load128(end - 16));
 }
 
 // ---------------------------------------------------------------- AVX2
 
-JQX_AVX2 inline __m256i LoadU256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+using jqx::simd::Load256;
 JQX_AVX2 inline __m256i LoadA256(const uint8_t* p) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -187,10 +180,10 @@ JQX_AVX2 inline __m256i Combine(__m256i a, __m256i b) {
 // First hit among the 128 bytes at q, or -1 (as size_t).
 template <bool kDiffer>
 JQX_AVX2 inline size_t Hit128(const uint8_t* q, __m256i needle) {
-  const __m256i a = _mm256_cmpeq_epi8(LoadU256(q), needle);
-  const __m256i b = _mm256_cmpeq_epi8(LoadU256(q + 32), needle);
-  const __m256i c = _mm256_cmpeq_epi8(LoadU256(q + 64), needle);
-  const __m256i d = _mm256_cmpeq_epi8(LoadU256(q + 96), needle);
+  const __m256i a = _mm256_cmpeq_epi8(Load256(q), needle);
+  const __m256i b = _mm256_cmpeq_epi8(Load256(q + 32), needle);
+  const __m256i c = _mm256_cmpeq_epi8(Load256(q + 64), needle);
+  const __m256i d = _mm256_cmpeq_epi8(Load256(q + 96), needle);
   if (Hits256<kDiffer>(Combine<kDiffer>(Combine<kDiffer>(a, b), Combine<kDiffer>(c, d))) == 0) {
     return kNotFound;
   }
@@ -206,7 +199,7 @@ JQX_AVX2 inline size_t Hit128(const uint8_t* q, __m256i needle) {
 template <bool kDiffer>
 JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
   const __m256i needle = _mm256_set1_epi8(static_cast<char>(v));
-  uint32_t m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadU256(p), needle));
+  uint32_t m = Hits256<kDiffer>(_mm256_cmpeq_epi8(Load256(p), needle));
   if (m != 0) return Ctz32(m);
   const uint8_t* const end = p + n;
   const uint8_t* q =
@@ -240,7 +233,7 @@ JQX_AVX2 size_t Scan32(const uint8_t* p, size_t n, uint8_t v) {
     if (m != 0) return static_cast<size_t>(q - p) + Ctz32(m);
   }
   if (q != end) {
-    m = Hits256<kDiffer>(_mm256_cmpeq_epi8(LoadU256(end - 32), needle));
+    m = Hits256<kDiffer>(_mm256_cmpeq_epi8(Load256(end - 32), needle));
     if (m != 0) return n - 32 + Ctz32(m);
   }
   return kNotFound;
@@ -259,15 +252,15 @@ JQX_AVX2 inline bool Zero32(__m256i v) {
 }
 
 JQX_AVX2 inline bool Zero128(const uint8_t* q) {
-  const __m256i a = _mm256_or_si256(LoadU256(q), LoadU256(q + 32));
-  const __m256i b = _mm256_or_si256(LoadU256(q + 64), LoadU256(q + 96));
+  const __m256i a = _mm256_or_si256(Load256(q), Load256(q + 32));
+  const __m256i b = _mm256_or_si256(Load256(q + 64), Load256(q + 96));
   return Zero32(_mm256_or_si256(a, b));
 }
 
 // Same steps as Scan32.
 JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
   if (n < 32) return AllZeroSSE2(p, n);
-  if (!Zero32(LoadU256(p))) return false;
+  if (!Zero32(Load256(p))) return false;
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
@@ -286,7 +279,7 @@ JQX_AVX2 bool AllZeroAVX2(const uint8_t* p, size_t n) {
   for (; end - q >= 32; q += 32) {
     if (!Zero32(LoadA256(q))) return false;
   }
-  return q == end || Zero32(LoadU256(end - 32));
+  return q == end || Zero32(Load256(end - 32));
 }
 
 // ---------------------------------------------------------------- byte sets
@@ -346,7 +339,7 @@ JQX_SSSE3 size_t FindInSetSSSE3(const uint8_t* p, size_t n, const NibbleTables& 
   const SetVec128 hit{_mm_load_si128(reinterpret_cast<const __m128i*>(t.low_rows)),
                       _mm_load_si128(reinterpret_cast<const __m128i*>(t.high_rows)),
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRowBit))};
-  uint32_t m = Mask128(hit(LoadU128(p)));
+  uint32_t m = Mask128(hit(Load128(p)));
   if (m != 0) return Ctz32(m);
   size_t i = 16 - (reinterpret_cast<uintptr_t>(p) & 15);
   for (; i + 32 <= n; i += 32) {
@@ -359,7 +352,7 @@ JQX_SSSE3 size_t FindInSetSSSE3(const uint8_t* p, size_t n, const NibbleTables& 
     if (m != 0) return i + Ctz32(m);
   }
   if (i < n) {
-    m = Mask128(hit(LoadU128(p + n - 16)));
+    m = Mask128(hit(Load128(p + n - 16)));
     if (m != 0) return n - 16 + Ctz32(m);
   }
   return kNotFound;
@@ -368,8 +361,8 @@ JQX_SSSE3 size_t FindInSetSSSE3(const uint8_t* p, size_t n, const NibbleTables& 
 JQX_AVX2 size_t FindInSetAVX2(const uint8_t* p, size_t n, const NibbleTables& t) {
   const SetVec256 hit{_mm256_broadcastsi128_si256(LoadA128(t.low_rows)),
                       _mm256_broadcastsi128_si256(LoadA128(t.high_rows)),
-                      _mm256_broadcastsi128_si256(LoadU128(kRowBit))};
-  uint32_t m = Mask256(hit(LoadU256(p)));
+                      _mm256_broadcastsi128_si256(Load128(kRowBit))};
+  uint32_t m = Mask256(hit(Load256(p)));
   if (m != 0) return Ctz32(m);
   size_t i = 32 - (reinterpret_cast<uintptr_t>(p) & 31);
   for (; i + 64 <= n; i += 64) {
@@ -382,7 +375,7 @@ JQX_AVX2 size_t FindInSetAVX2(const uint8_t* p, size_t n, const NibbleTables& t)
     if (m != 0) return i + Ctz32(m);
   }
   if (i < n) {
-    m = Mask256(hit(LoadU256(p + n - 32)));
+    m = Mask256(hit(Load256(p + n - 32)));
     if (m != 0) return n - 32 + Ctz32(m);
   }
   return kNotFound;
@@ -435,7 +428,7 @@ bool EqualWords(const uint8_t* a, const uint8_t* b, size_t n) {
 #if defined(__x86_64__)
 
 inline __m128i Diff128(const uint8_t* a, const uint8_t* b) {
-  return _mm_xor_si128(LoadU128(a), LoadU128(b));
+  return _mm_xor_si128(Load128(a), Load128(b));
 }
 
 inline bool Zero128Vec(__m128i v) {
@@ -458,8 +451,7 @@ bool EqualSSE2(const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 JQX_AVX2 inline __m256i Diff256(const uint8_t* a, const uint8_t* b) {
-  return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+  return _mm256_xor_si256(Load256(a), Load256(b));
 }
 
 JQX_AVX2 inline bool Zero256Vec(__m256i v) { return _mm256_testz_si256(v, v) != 0; }

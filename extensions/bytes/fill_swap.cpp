@@ -18,12 +18,8 @@
 namespace jqx::fill_swap_internal {
 namespace {
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+using jqx::simd::Load64;
+using jqx::simd::Store64;
 
 void InvertPortable(uint8_t* p, size_t n) {
   size_t i = 0;
@@ -93,24 +89,15 @@ void InvertSse2(uint8_t* p, size_t n) {
 
 using jqx::simd::PeelTo32;
 
+struct Invert256 {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    return _mm256_xor_si256(v, _mm256_set1_epi32(-1));
+  }
+};
+
 __attribute__((target("avx2"))) void InvertAvx2(uint8_t* p, size_t n) {
   if (n < 32) return InvertSse2(p, n);
-  const __m256i ones = _mm256_set1_epi32(-1);
-  const __m256i first = _mm256_xor_si256(Load256(p), ones);
-  const __m256i last = _mm256_xor_si256(Load256(p + n - 32), ones);
-  const size_t peel = PeelTo32(p, n);
-  size_t i = peel;
-  for (; i + 128 <= n; i += 128) {
-    const __m256i a = Load256(p + i), b = Load256(p + i + 32);
-    const __m256i c = Load256(p + i + 64), d = Load256(p + i + 96);
-    Store256(p + i, _mm256_xor_si256(a, ones));
-    Store256(p + i + 32, _mm256_xor_si256(b, ones));
-    Store256(p + i + 64, _mm256_xor_si256(c, ones));
-    Store256(p + i + 96, _mm256_xor_si256(d, ones));
-  }
-  for (; i + 32 <= n; i += 32) Store256(p + i, _mm256_xor_si256(Load256(p + i), ones));
-  if (i < n) Store256(p + n - 32, last);
-  if (peel != 0) Store256(p, first);
+  jqx::simd::MapInPlace256(p, n, 1, Invert256{});
 }
 
 inline __m128i Reverse16Sse2(__m128i x) {

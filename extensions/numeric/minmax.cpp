@@ -10,6 +10,7 @@
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -130,10 +131,8 @@ __attribute__((target("avx2"))) inline __m256i Avx2(__m256i a, __m256i b) {
   }
 }
 
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Store128;
 
 template <class T, bool kMax>
 void LoopSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t count) {

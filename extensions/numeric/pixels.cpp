@@ -8,6 +8,7 @@
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,11 +17,8 @@
 namespace jqx::pixels_internal {
 namespace {
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using jqx::simd::Load32;
+
 inline uint32_t Pack(const uint8_t b[4]) { return Load32(b); }
 
 void ReplaceKeyPortable(uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],

@@ -10,6 +10,7 @@
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,12 +19,8 @@
 namespace jqx::sample_width_internal {
 namespace {
 
-inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
+using jqx::simd::Load16;
+using jqx::simd::Store16;
 
 template <Divider::Kind K>
 inline uint16_t DivideAs(const Divider& d, uint16_t x) {
@@ -62,10 +59,8 @@ void WidenTail(const uint8_t* src, uint8_t* dst, size_t i, size_t count, uint16_
 
 #if defined(__x86_64__)
 
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Store128;
 
 // Eight quotients at a time; `mul` and `count` are the divider's multiplier
 // and shift in vector form.
@@ -116,9 +111,7 @@ void NarrowSse2(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d
   NarrowTail<K>(src, dst, i, count, d);
 }
 
-__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+using jqx::simd::Load256;
 
 template <Divider::Kind K>
 __attribute__((target("avx2"))) inline __m256i Divide16(__m256i x, __m256i mul, __m128i count) {

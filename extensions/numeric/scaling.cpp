@@ -9,6 +9,7 @@
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
+#include "plugin/simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -17,12 +18,8 @@
 namespace jqx::scaling_internal {
 namespace {
 
-inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
+using jqx::simd::Load16;
+using jqx::simd::Store16;
 
 // ---------------------------------------------------------------- 16 bits
 // The factor reaching these loops lies in [0, 65536]: from 65536 on every
@@ -47,10 +44,8 @@ void Scale16Tail(uint8_t* p, size_t i, size_t count, double f, uint16_t over) {
 
 #if defined(__x86_64__)
 
-inline __m128i Load128(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using jqx::simd::Load128;
+using jqx::simd::Store128;
 
 // Two products from the low two 32-bit lanes of q, truncated.
 template <bool kSaturate>
