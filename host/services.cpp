@@ -329,13 +329,26 @@ void RaiseException(REALobject obj) {
 }
 
 // Outside checked calls a lock or an unlock only counts, about what a real
-// host spends on it; a checked call records each one under mu.
-void Count(std::atomic<int64_t>& n, int64_t delta, bool one_thread) {
-  if (one_thread) {
-    n.store(n.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-  } else {
-    n.fetch_add(delta, std::memory_order_relaxed);
-  }
+// host spends on it; a checked call records each one under mu. Count adds
+// delta and returns the value before; one thread needs no atomic update.
+int64_t Count(std::atomic<int64_t>& n, int64_t delta, bool one_thread) {
+  if (!one_thread) return n.fetch_add(delta, std::memory_order_acq_rel);
+  const int64_t before = n.load(std::memory_order_relaxed);
+  n.store(before + delta, std::memory_order_relaxed);
+  return before;
+}
+
+// Takes one from n unless it is already 0 or less.
+bool TakeOne(std::atomic<int64_t>& n, bool one_thread) {
+  int64_t held = n.load(std::memory_order_relaxed);
+  do {
+    if (held <= 0) return false;
+    if (one_thread) {
+      n.store(held - 1, std::memory_order_relaxed);
+      return true;
+    }
+  } while (!n.compare_exchange_weak(held, held - 1, std::memory_order_relaxed));
+  return true;
 }
 
 bool RetainQuickly(Header* h) {
@@ -353,20 +366,9 @@ bool ReleaseQuickly(Header* h) {
   Impl* I = h->owner;
   if (I->recording.load(std::memory_order_relaxed)) return false;
   const bool one = I->options.one_thread;
-  if (one) {
-    if (h->plugin_refs.load(std::memory_order_relaxed) <= 0) return false;
-    Count(h->plugin_refs, -1, true);
-  } else {
-    int64_t held = h->plugin_refs.load(std::memory_order_relaxed);
-    do {
-      if (held <= 0) return false;
-    } while (!h->plugin_refs.compare_exchange_weak(held, held - 1, std::memory_order_relaxed));
-  }
+  if (!TakeOne(h->plugin_refs, one)) return false;
   Count(I->plugin_refs, -1, one);
-  const int64_t before = one ? h->refcount.load(std::memory_order_relaxed)
-                             : h->refcount.fetch_sub(1, std::memory_order_acq_rel);
-  if (one) h->refcount.store(before - 1, std::memory_order_relaxed);
-  if (before == 1) {
+  if (Count(h->refcount, -1, one) == 1) {
     Lock lock(I->mu);
     I->Free(h);
   }
