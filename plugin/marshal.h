@@ -52,6 +52,20 @@ class rbData {
   int64_t length_ = 0;
 };
 
+// Address and size of a block as the host reports them, for methods that
+// take no view: the caller's reference keeps the block alive for the call. A
+// negative size counts as unknown (0); a nil block gives nil and 0.
+struct BlockBytes {
+  uint8_t* data = nullptr;
+  int64_t size = 0;
+  explicit BlockBytes(REALmemoryBlock b) {
+    if (b == nullptr) return;
+    data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(b));
+    const int64_t s = REALMemoryBlockGetSize(b);
+    size = s > 0 ? s : 0;
+  }
+};
+
 // Request record for REALNewMemoryBlockWork.
 struct BlockRequest {
   int64_t size = 0;                 // wanted size in bytes

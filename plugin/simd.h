@@ -45,6 +45,17 @@ __attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// A store, or (kStream) a streaming store past the caches, which needs a
+// 32-byte aligned p and _mm_sfence() once the loop is done.
+template <bool kStream>
+__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  } else {
+    Store256(p, v);
+  }
+}
+
 // Bytes from p to the next 32-byte boundary, or 0 for short ranges. Stores
 // that straddle cache lines cost about half the speed, so long AVX2 loops
 // start on a boundary; short ranges do without, since overlapping stores

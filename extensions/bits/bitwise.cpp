@@ -193,16 +193,9 @@ void AndBitsApartSse2(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask
   Words(step, i, n);
 }
 
-// Streaming stores (aligned, past the caches) for a destination apart from
-// its inputs; the head has aligned it.
-template <bool kStream>
-__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
-  if constexpr (kStream) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-  } else {
-    Store256(p, v);
-  }
-}
+// Streaming stores for a destination apart from its inputs; the head has
+// aligned it.
+using jqx::simd::Put256;
 
 template <Op op>
 __attribute__((target("avx2"))) inline __m256i Apply256(__m256i a, __m256i b) {

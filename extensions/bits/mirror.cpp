@@ -188,14 +188,7 @@ __attribute__((target("avx2"))) inline __m256i Repeat8(int k) {
 // every line they fill.
 constexpr size_t kStreamBytes = size_t{8} << 20;
 
-template <bool kStream>
-__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
-  if constexpr (kStream) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-  } else {
-    Store256(p, v);
-  }
-}
+using jqx::simd::Put256;
 
 template <bool kStream>
 __attribute__((target("avx2"))) void ExpandBitsAvx2Loop(const uint8_t* s, size_t n, uint8_t* d,

@@ -22,19 +22,6 @@ namespace {
 
 constexpr int64_t kMax = INT64_MAX;
 
-// Address and size of a block as the host reports them (a negative size
-// counts as unknown); nil address for a nil block.
-struct Block {
-  uint8_t* data = nullptr;
-  int64_t size = 0;
-  explicit Block(REALmemoryBlock b) {
-    if (b == nullptr) return;
-    data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(b));
-    const int64_t s = REALMemoryBlockGetSize(b);
-    size = s > 0 ? s : 0;
-  }
-};
-
 // Whether count bytes from ofs may be touched in a block of this size; raises
 // and returns false otherwise. count != 0.
 bool RangeInside(int64_t size, int64_t ofs, int64_t count, const char* ofsName,
@@ -61,7 +48,7 @@ int64_t Offset(int64_t from, size_t found) {
 // known end; -2 for a rejected range.
 int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, const uint8_t* pat,
                     int64_t len) {
-  const Block r(mb);
+  const BlockBytes r(mb);
   int64_t size = r.size;
   if (maxBytes == 0) maxBytes = size;
   if (srcOfs < 0 || maxBytes <= 0) return -2;
@@ -82,7 +69,7 @@ template <bool kNot>
 int64_t FindInRange(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue,
                     const char* method) {
   if (mb == nullptr || numBytes <= 0) return -1;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr) return -1;
   if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
   const uint8_t* p = r.data + srcOfs;
@@ -130,8 +117,8 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
 bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
                    int64_t destOfs) {
   if (mb == nullptr || destBlk == nullptr) return false;
-  const Block a(mb);
-  const Block b(destBlk);
+  const BlockBytes a(mb);
+  const BlockBytes b(destBlk);
   if (a.data == nullptr || b.data == nullptr) return false;
   if (numBytes == 0) return true;
   if (!RangeInside(a.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesEqualJQX") ||
@@ -151,7 +138,7 @@ bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {
     RaiseException("OutOfBoundsException", "length < 0");
     return false;
   }
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr) return false;
   if (numBytes == 0) return true;
   if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesZeroJQX")) return false;
@@ -170,7 +157,7 @@ int64_t FindByteJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_
 
 void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t destOfs) {
   if (mb == nullptr) return;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0) return;
   if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
       !RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
@@ -182,8 +169,8 @@ void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t de
 void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
                 int64_t destOfs) {
   if (mb == nullptr || destBlk == nullptr) return;
-  const Block src(mb);
-  const Block dst(destBlk);
+  const BlockBytes src(mb);
+  const BlockBytes dst(destBlk);
   if (src.data == nullptr || dst.data == nullptr || numBytes == 0) return;
   if (!RangeInside(src.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
       !RangeInside(dst.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
@@ -194,7 +181,7 @@ void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemory
 
 void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPtr) {
   if (mb == nullptr) return;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || destPtr == nullptr) return;
   if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacPtrJQX")) return;
   std::memmove(destPtr, r.data + srcOfs, static_cast<size_t>(numBytes));
@@ -202,7 +189,7 @@ void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPt
 
 void fromMacPtr(REALmemoryBlock mb, void* srcPtr, int64_t numBytes, int64_t destOfs) {
   if (mb == nullptr) return;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || srcPtr == nullptr) return;
   if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacPtrJQX")) {
     return;
@@ -223,7 +210,7 @@ void* Deref(int64_t handle) {
 
 void toMacHdl(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t destHandle) {
   if (mb == nullptr) return;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || destHandle == 0) return;
   if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacHandleJQX")) {
     return;
@@ -234,7 +221,7 @@ void toMacHdl(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t dest
 
 void fromMacHdl(REALmemoryBlock mb, int64_t srcHandle, int64_t numBytes, int64_t destOfs) {
   if (mb == nullptr) return;
-  const Block r(mb);
+  const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || srcHandle == 0) return;
   if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacHandleJQX")) {
     return;
@@ -252,7 +239,7 @@ int64_t findBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, REALstr
 
 int64_t findBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, REALmemoryBlock target,
                    int64_t targOfs, int64_t targLen) {
-  const Block t(target);
+  const BlockBytes t(target);
   if (targOfs < 0) return -2;
   const int64_t len = targLen > 0 ? targLen : t.size - targOfs;
   if (len <= 0 || (t.size != 0 && targOfs >= t.size)) return -2;

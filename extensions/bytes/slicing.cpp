@@ -12,23 +12,12 @@ namespace si = jqx::slicing_internal;
 
 namespace {
 
-// The receiver's bytes as the host reports them; one service call each.
-// A negative size counts as unknown, like rbData does.
-struct Bytes {
-  explicit Bytes(REALmemoryBlock mb)
-      : data(static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb))), size(REALMemoryBlockGetSize(mb)) {
-    if (size < 0) size = 0;
-  }
-  uint8_t* data;
-  int64_t size;
-};
-
 constexpr const char* kNilBlock = "memoryblock is nil";
 
 }  // namespace
 
 uint64_t AddressJQX(REALmemoryBlock mb, int64_t offset) {
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   if (!si::AddressInRange(b.size, offset)) return 0;
   // Integer arithmetic: a block without data yields the offset itself.
   return reinterpret_cast<uintptr_t>(b.data) + static_cast<uint64_t>(offset);
@@ -39,7 +28,7 @@ void* AddressPtrJQX(REALmemoryBlock mb, int64_t offset) {
 }
 
 REALstring getOSType(REALmemoryBlock mb, int64_t offset) {
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   if (b.data == nullptr || !si::CodeFits(b.size, offset)) return nullptr;
   uint32_t code;
   std::memcpy(&code, b.data + offset, sizeof code);
@@ -51,7 +40,7 @@ REALstring getOSType(REALmemoryBlock mb, int64_t offset) {
 }
 
 void setOSType(REALmemoryBlock mb, int64_t offset, REALstring value) {
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   if (b.data == nullptr || !si::CodeFits(b.size, offset)) return;
   uint32_t code;
   {
@@ -65,14 +54,14 @@ void setOSType(REALmemoryBlock mb, int64_t offset, REALstring value) {
 }
 
 REALstring getString(REALmemoryBlock mb, int64_t offset, int64_t numBytes) {
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   const int64_t n = si::StringReadCount(b.size, offset, numBytes);
   if (b.data == nullptr || n <= 0) return nullptr;
   return REALBuildUnicodeString(b.data + offset, n, kREALTextEncodingUnknown);
 }
 
 void setString(REALmemoryBlock mb, REALstring str, int64_t offset) {
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   if (b.data == nullptr || str == nullptr || offset < 0) return;
   const rbData s(str);
   const int64_t n = si::StringWriteCount(b.size, offset, s.length());
@@ -85,7 +74,7 @@ REALmemoryBlock getMid1(REALmemoryBlock mb, int64_t offset) {
     RaiseException("NilObjectException", kNilBlock);
     return nullptr;
   }
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   const int64_t n = si::MidCount(b.size, offset, b.size);
   if (b.data == nullptr || n <= 0) return nullptr;
   return REALBuildMemoryblock(b.data + offset, n);
@@ -96,7 +85,7 @@ REALmemoryBlock getMid2(REALmemoryBlock mb, int64_t offset, int64_t length) {
     RaiseException("NilObjectException", kNilBlock);
     return nullptr;
   }
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   const int64_t n = si::MidCount(b.size, offset, length);
   if (b.data == nullptr || n <= 0) return nullptr;
   return REALBuildMemoryblock(b.data + offset, n);
@@ -107,7 +96,7 @@ REALmemoryBlock getLeft(REALmemoryBlock mb, int64_t length) {
     RaiseException("NilObjectException", kNilBlock);
     return nullptr;
   }
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   const int64_t n = si::EdgeCount(b.size, length);
   if (b.data == nullptr || n <= 0) return nullptr;
   return REALBuildMemoryblock(b.data, n);
@@ -118,7 +107,7 @@ REALmemoryBlock getRight(REALmemoryBlock mb, int64_t length) {
     RaiseException("NilObjectException", kNilBlock);
     return nullptr;
   }
-  const Bytes b(mb);
+  const BlockBytes b(mb);
   const int64_t n = si::EdgeCount(b.size, length);
   if (b.data == nullptr || n <= 0) return nullptr;
   return REALBuildMemoryblock(b.data + (b.size - n), n);
@@ -129,8 +118,8 @@ REALmemoryBlock getAppend(REALmemoryBlock mb, REALmemoryBlock other) {
     RaiseException("NilObjectException", kNilBlock);
     return nullptr;
   }
-  const Bytes first(mb);
-  const Bytes second(other);
+  const BlockBytes first(mb);
+  const BlockBytes second(other);
   if (first.size <= 0 && second.size <= 0) return nullptr;
   if (first.size <= 0) return REALBuildMemoryblock(second.data, second.size);
   if (second.size <= 0) return REALBuildMemoryblock(first.data, first.size);

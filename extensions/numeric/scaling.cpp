@@ -45,7 +45,9 @@ void Scale16Tail(uint8_t* p, size_t i, size_t count, double f, uint16_t over) {
 #if defined(__x86_64__)
 
 using jqx::simd::Load128;
+using jqx::simd::Load256;
 using jqx::simd::Store128;
+using jqx::simd::Store256;
 
 // Two products from the low two 32-bit lanes of q, truncated.
 template <bool kSaturate>
@@ -306,14 +308,14 @@ __attribute__((target("avx2"))) void ApplyAvx2(uint8_t* p, size_t n, const ByteP
   }
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), Arith32Avx2<kThreshold>(a, c));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), Arith32Avx2<kThreshold>(b, c));
+    const __m256i a = Load256(p + i);
+    const __m256i b = Load256(p + i + 32);
+    Store256(p + i, Arith32Avx2<kThreshold>(a, c));
+    Store256(p + i + 32, Arith32Avx2<kThreshold>(b, c));
   }
   for (; i + 32 <= n; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), Arith32Avx2<kThreshold>(a, c));
+    const __m256i a = Load256(p + i);
+    Store256(p + i, Arith32Avx2<kThreshold>(a, c));
   }
   if (i < n) {
     alignas(32) uint8_t buf[32] = {};

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "plugin/simd.h"
 
 namespace jqx::numeric_internal {
 
@@ -25,15 +23,7 @@ inline size_t ElementsToAlign32(const uint8_t* dst, size_t width) {
 }
 
 #if defined(__x86_64__)
-// kStream needs a 32-byte aligned p, and _mm_sfence() once the loop is done.
-template <bool kStream>
-__attribute__((target("avx2"))) inline void Put256(uint8_t* p, __m256i v) {
-  if (kStream) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-  } else {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-  }
-}
+using jqx::simd::Put256;
 #endif
 
 }  // namespace jqx::numeric_internal
