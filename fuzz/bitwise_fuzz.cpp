@@ -29,16 +29,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kArena = 512;
 
-struct Input {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-};
+using Input = jqxfuzz::ByteReader;
 
 using jqxfuzz::Check;
 using jqxfuzz::Host;

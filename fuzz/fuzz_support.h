@@ -29,6 +29,18 @@ inline host::Instance& Host() {
   return *h;
 }
 
+// The input read a byte at a time, zeros once it runs out.
+struct ByteReader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+  uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
+};
+
 // The next (up to) 8 input bytes as a signed integer.
 inline int64_t Take64(const uint8_t*& p, size_t& left) {
   int64_t v = 0;

@@ -31,15 +31,7 @@ constexpr size_t kArena = 1024;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-struct Input {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
+struct Input : jqxfuzz::ByteReader {
   // An argument near 0, near `size`, near the extremes, or small negative.
   int64_t argument(int64_t size) {
     const uint8_t k = byte();
@@ -217,7 +209,7 @@ void Methods(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in{data, size};
+  Input in{{data, size}};
   if (in.byte() & 1) {
     Kernels(in);
   } else {

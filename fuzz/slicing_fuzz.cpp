@@ -20,14 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Input {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
+struct Input : jqxfuzz::ByteReader {
   // An argument near one of the interesting points.
   int64_t argument(int64_t size) {
     const uint8_t k = byte();
@@ -59,7 +52,7 @@ Bytes Slice(const Bytes& b, int64_t offset, int64_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Instance& h = Host();
-  Input in{data, size};
+  Input in{{data, size}};
   const int64_t n = in.byte() % 71;
   Bytes contents(static_cast<size_t>(n));
   for (auto& c : contents) c = in.byte();
