@@ -57,6 +57,15 @@ void FillPairs(uint8_t* a, uint8_t* b, size_t count, unsigned width, std::mt1993
   }
 }
 
+// Random bytes of `size` with n element pairs at a and b (FillPairs), as the
+// kernel and the rule would start from.
+Bytes PairsAt(size_t size, size_t a, size_t b, size_t n, unsigned width, std::mt19937& rng) {
+  Bytes bytes(size);
+  for (auto& x : bytes) x = static_cast<uint8_t>(rng());
+  FillPairs(&bytes[a], &bytes[b], n, width, rng);
+  return bytes;
+}
+
 // ---------------------------------------------------------------- kernel
 
 TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
@@ -74,9 +83,7 @@ TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
             const size_t a = kMargin + (align + 3) % 16;
             const size_t b = a + bytes + kMargin + (align + 7) % 16;
             const size_t d = b + bytes + kMargin + align;
-            Bytes want(d + bytes + kMargin);
-            for (auto& x : want) x = static_cast<uint8_t>(rng());
-            FillPairs(&want[a], &want[b], n, k.width, rng);
+            Bytes want = PairsAt(d + bytes + kMargin, a, b, n, k.width, rng);
             Bytes got = want;
             jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
                                          is_max);
@@ -104,9 +111,7 @@ TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
             const size_t a = 128, b = 128 + 256;
             // Odd shifts move against the first source, even ones the second.
             const size_t d = static_cast<size_t>(static_cast<int>(shift % 2 ? a : b) + shift);
-            Bytes want(768);
-            for (auto& x : want) x = static_cast<uint8_t>(rng());
-            FillPairs(&want[a], &want[b], n, k.width, rng);
+            Bytes want = PairsAt(768, a, b, n, k.width, rng);
             Bytes got = want;
             jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
                                          is_max);
@@ -135,9 +140,7 @@ TEST(MinMaxKernel, LargeRangesMatchTheRule) {
     const bool is_max = k.is_signed;
     {
       const size_t a = 1, b = a + bytes + 64, d = b + bytes + 64 + align;
-      Bytes want(d + bytes + 64);
-      for (auto& x : want) x = static_cast<uint8_t>(rng());
-      FillPairs(&want[a], &want[b], n, k.width, rng);
+      Bytes want = PairsAt(d + bytes + 64, a, b, n, k.width, rng);
       Bytes got = want;
       jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed, is_max);
       jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
