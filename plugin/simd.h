@@ -45,6 +45,29 @@ __attribute__((target("avx2"))) inline void Store256(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// Replaces each byte of p[0, n), n >= 16, by op applied to the 16-byte vector
+// holding it, where op maps every group of a unit dividing 16 on its own.
+// Four vectors a step; the last vector is computed up front from the bytes as
+// they were and stored after the loop, so the overlap is rewritten with the
+// same values and no scalar tail is needed. Always inlined and without a
+// target of its own: an op built for SSSE3 is inlined into a caller built for
+// SSSE3, and the SSE2 callers stay SSE2.
+template <class Op>
+__attribute__((always_inline)) inline void MapInPlace128(uint8_t* p, size_t n, Op op) {
+  const __m128i last = op(Load128(p + n - 16));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
+    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
+    Store128(p + i, op(a));
+    Store128(p + i + 16, op(b));
+    Store128(p + i + 32, op(c));
+    Store128(p + i + 48, op(d));
+  }
+  for (; i + 16 <= n; i += 16) Store128(p + i, op(Load128(p + i)));
+  if (i < n) Store128(p + n - 16, last);
+}
+
 // A store, or (kStream) a streaming store past the caches, which needs a
 // 32-byte aligned p and _mm_sfence() once the loop is done.
 template <bool kStream>

@@ -67,46 +67,28 @@ inline __m128i SwapSse2(__m128i x) {
   return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
 }
 
-// The vector loops finish with one vector that ends at the end of the range,
-// computed from the bytes as they were before the loop: where it overlaps the
-// last full step it stores the same values again, so no scalar tail is needed.
-// That holds because n and the vector width are both multiples of the unit.
-// The same goes for a first vector stored after the loop.
+// The in-place maps (jqx::simd) may store a vector twice where the last one
+// overlaps the loop's: that rewrites whole units with the same values,
+// because n and the vector width are both multiples of the unit.
 template <size_t kUnit>
 void SwapSse2Loop(uint8_t* p, size_t n) {
   if (n < 16) return SwapPortable<kUnit>(p, n);
-  const __m128i last = SwapSse2<kUnit>(Load128(p + n - 16));
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
-    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
-    Store128(p + i, SwapSse2<kUnit>(a));
-    Store128(p + i + 16, SwapSse2<kUnit>(b));
-    Store128(p + i + 32, SwapSse2<kUnit>(c));
-    Store128(p + i + 48, SwapSse2<kUnit>(d));
-  }
-  for (; i + 16 <= n; i += 16) Store128(p + i, SwapSse2<kUnit>(Load128(p + i)));
-  if (i < n) Store128(p + n - 16, last);
+  jqx::simd::MapInPlace128(p, n, [](__m128i v) { return SwapSse2<kUnit>(v); });
 }
 
 using TailFn = void (*)(uint8_t*, size_t);
 
+struct Shuffle128 {
+  __m128i pattern;
+  __attribute__((target("ssse3"))) __m128i operator()(__m128i v) const {
+    return _mm_shuffle_epi8(v, pattern);
+  }
+};
+
 __attribute__((target("ssse3"))) void ShuffleSsse3(uint8_t* p, size_t n, const uint8_t* pattern,
                                                    TailFn tail) {
   if (n < 16) return tail(p, n);
-  const __m128i m = Load128(pattern);
-  const __m128i last = _mm_shuffle_epi8(Load128(p + n - 16), m);
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
-    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
-    Store128(p + i, _mm_shuffle_epi8(a, m));
-    Store128(p + i + 16, _mm_shuffle_epi8(b, m));
-    Store128(p + i + 32, _mm_shuffle_epi8(c, m));
-    Store128(p + i + 48, _mm_shuffle_epi8(d, m));
-  }
-  for (; i + 16 <= n; i += 16) Store128(p + i, _mm_shuffle_epi8(Load128(p + i), m));
-  if (i < n) Store128(p + n - 16, last);
+  jqx::simd::MapInPlace128(p, n, Shuffle128{Load128(pattern)});
 }
 
 struct Shuffle256 {

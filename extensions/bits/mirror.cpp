@@ -71,23 +71,9 @@ inline __m128i MirrorSse2(__m128i x) {
                       _mm_slli_epi16(_mm_and_si128(x, m1), 1));
 }
 
-// The single-buffer loops finish with one vector ending at the end of the
-// range, mirrored from the bytes as they were before the loop, so rewriting
-// the overlap stores the same values and no scalar tail is needed.
 void MirrorBitsInBytesSse2(uint8_t* p, size_t n) {
   if (n < 16) return MirrorBitsInBytesPortable(p, n);
-  const __m128i last = MirrorSse2(Load128(p + n - 16));
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
-    Store128(p + i, MirrorSse2(a));
-    Store128(p + i + 16, MirrorSse2(b));
-  }
-  if (i + 16 <= n) {
-    Store128(p + i, MirrorSse2(Load128(p + i)));
-    i += 16;
-  }
-  if (i < n) Store128(p + n - 16, last);
+  jqx::simd::MapInPlace128(p, n, MirrorSse2);
 }
 
 // Mirror of a nibble, in the high nibble (kHigh) or the low nibble (kLow).
@@ -102,21 +88,16 @@ __attribute__((target("ssse3"))) inline __m128i MirrorSsse3(__m128i x, __m128i h
                       _mm_shuffle_epi8(low, _mm_and_si128(_mm_srli_epi16(x, 4), m)));
 }
 
+struct Mirror128 {
+  __m128i high, low;
+  __attribute__((target("ssse3"))) __m128i operator()(__m128i v) const {
+    return MirrorSsse3(v, high, low);
+  }
+};
+
 __attribute__((target("ssse3"))) void MirrorBitsInBytesSsse3(uint8_t* p, size_t n) {
   if (n < 16) return MirrorBitsInBytesPortable(p, n);
-  const __m128i high = Load128(kNibbleHigh), low = Load128(kNibbleLow);
-  const __m128i last = MirrorSsse3(Load128(p + n - 16), high, low);
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
-    Store128(p + i, MirrorSsse3(a, high, low));
-    Store128(p + i + 16, MirrorSsse3(b, high, low));
-  }
-  if (i + 16 <= n) {
-    Store128(p + i, MirrorSsse3(Load128(p + i), high, low));
-    i += 16;
-  }
-  if (i < n) Store128(p + n - 16, last);
+  jqx::simd::MapInPlace128(p, n, Mirror128{Load128(kNibbleHigh), Load128(kNibbleLow)});
 }
 
 __attribute__((target("avx2"))) inline __m256i MirrorAvx2(__m256i x, __m256i high, __m256i low) {

@@ -67,24 +67,9 @@ using jqx::simd::Load256;
 using jqx::simd::Store128;
 using jqx::simd::Store256;
 
-// Invert finishes with one vector ending at the end of the range, complemented
-// from the bytes as they were before the loop, so it rewrites any overlap with
-// the same values and needs no scalar tail.
 void InvertSse2(uint8_t* p, size_t n) {
   if (n < 16) return InvertPortable(p, n);
-  const __m128i ones = _mm_set1_epi32(-1);
-  const __m128i last = _mm_xor_si128(Load128(p + n - 16), ones);
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a = Load128(p + i), b = Load128(p + i + 16);
-    const __m128i c = Load128(p + i + 32), d = Load128(p + i + 48);
-    Store128(p + i, _mm_xor_si128(a, ones));
-    Store128(p + i + 16, _mm_xor_si128(b, ones));
-    Store128(p + i + 32, _mm_xor_si128(c, ones));
-    Store128(p + i + 48, _mm_xor_si128(d, ones));
-  }
-  for (; i + 16 <= n; i += 16) Store128(p + i, _mm_xor_si128(Load128(p + i), ones));
-  if (i < n) Store128(p + n - 16, last);
+  jqx::simd::MapInPlace128(p, n, [](__m128i v) { return _mm_xor_si128(v, _mm_set1_epi32(-1)); });
 }
 
 using jqx::simd::PeelTo32;
