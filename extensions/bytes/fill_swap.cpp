@@ -95,46 +95,42 @@ inline __m128i Reverse16Sse2(__m128i x) {
 alignas(16) constexpr uint8_t kReversePattern[16] = {15, 14, 13, 12, 11, 10, 9, 8,
                                                      7,  6,  5,  4,  3,  2,  1, 0};
 
-// The reversals swap a vector from the front with one from the back. The
-// windows are disjoint while at least two vectors remain; a remainder of one to
-// two vectors is done by one overlapping step, like ReverseShort's.
-void ReverseSse2(uint8_t* p, size_t n) {
+// The reversals swap a vector from the front with one from the back, each
+// reversed by op. The windows are disjoint while at least two vectors remain;
+// a remainder of one to two vectors is done by one overlapping step, like
+// ReverseShort's. Always inlined, like jqx::simd::MapInPlace128, so that an
+// SSSE3 op is inlined into its SSSE3 caller.
+template <class Op>
+__attribute__((always_inline)) inline void ReverseWith128(uint8_t* p, size_t n, Op op) {
   size_t i = 0, j = n;
   for (; j - i >= 64; i += 32, j -= 32) {
     const __m128i a0 = Load128(p + i), a1 = Load128(p + i + 16);
     const __m128i b0 = Load128(p + j - 16), b1 = Load128(p + j - 32);
-    Store128(p + i, Reverse16Sse2(b0));
-    Store128(p + i + 16, Reverse16Sse2(b1));
-    Store128(p + j - 16, Reverse16Sse2(a0));
-    Store128(p + j - 32, Reverse16Sse2(a1));
+    Store128(p + i, op(b0));
+    Store128(p + i + 16, op(b1));
+    Store128(p + j - 16, op(a0));
+    Store128(p + j - 32, op(a1));
   }
   for (; j - i >= 16; i += 16, j -= 16) {
     const __m128i a = Load128(p + i), b = Load128(p + j - 16);
-    Store128(p + i, Reverse16Sse2(b));
-    Store128(p + j - 16, Reverse16Sse2(a));
+    Store128(p + i, op(b));
+    Store128(p + j - 16, op(a));
     if (j - i < 32) return;
   }
   ReverseShort(p + i, j - i);
 }
 
+void ReverseSse2(uint8_t* p, size_t n) { ReverseWith128(p, n, Reverse16Sse2); }
+
+struct Reverse16Ssse3 {
+  __m128i pattern;
+  __attribute__((target("ssse3"))) __m128i operator()(__m128i v) const {
+    return _mm_shuffle_epi8(v, pattern);
+  }
+};
+
 __attribute__((target("ssse3"))) void ReverseSsse3(uint8_t* p, size_t n) {
-  size_t i = 0, j = n;
-  const __m128i m = Load128(kReversePattern);
-  for (; j - i >= 64; i += 32, j -= 32) {
-    const __m128i a0 = Load128(p + i), a1 = Load128(p + i + 16);
-    const __m128i b0 = Load128(p + j - 16), b1 = Load128(p + j - 32);
-    Store128(p + i, _mm_shuffle_epi8(b0, m));
-    Store128(p + i + 16, _mm_shuffle_epi8(b1, m));
-    Store128(p + j - 16, _mm_shuffle_epi8(a0, m));
-    Store128(p + j - 32, _mm_shuffle_epi8(a1, m));
-  }
-  for (; j - i >= 16; i += 16, j -= 16) {
-    const __m128i a = Load128(p + i), b = Load128(p + j - 16);
-    Store128(p + i, _mm_shuffle_epi8(b, m));
-    Store128(p + j - 16, _mm_shuffle_epi8(a, m));
-    if (j - i < 32) return;
-  }
-  ReverseShort(p + i, j - i);
+  ReverseWith128(p, n, Reverse16Ssse3{Load128(kReversePattern)});
 }
 
 __attribute__((target("avx2"))) inline __m256i Reverse32Avx2(__m256i x, __m256i m) {

@@ -134,43 +134,37 @@ __attribute__((target("avx2"))) inline __m256i Avx2(__m256i a, __m256i b) {
 using jqx::simd::Load128;
 using jqx::simd::Store128;
 
-template <class T, bool kMax>
-void LoopSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t count) {
+// Two vectors a step, then one, then the element loop; op is Sse2 or Sse41.
+// Always inlined, so that the SSE4.1 op is inlined into its SSE4.1 caller.
+template <class T, bool kMax, class Op>
+__attribute__((always_inline)) inline void Loop128(uint8_t* d, const uint8_t* a, const uint8_t* b,
+                                                   size_t count, Op op) {
   constexpr size_t kLanes = 16 / sizeof(T);
   size_t i = 0;
   for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
     const size_t o = i * sizeof(T);
     const __m128i a0 = Load128(a + o), a1 = Load128(a + o + 16);
     const __m128i b0 = Load128(b + o), b1 = Load128(b + o + 16);
-    Store128(d + o, Sse2<T, kMax>(a0, b0));
-    Store128(d + o + 16, Sse2<T, kMax>(a1, b1));
+    Store128(d + o, op(a0, b0));
+    Store128(d + o + 16, op(a1, b1));
   }
   if (i + kLanes <= count) {
     const size_t o = i * sizeof(T);
-    Store128(d + o, Sse2<T, kMax>(Load128(a + o), Load128(b + o)));
+    Store128(d + o, op(Load128(a + o), Load128(b + o)));
     i += kLanes;
   }
   PlainLoop<T, kMax>(d, a, b, i, count);
 }
 
 template <class T, bool kMax>
+void LoopSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t count) {
+  Loop128<T, kMax>(d, a, b, count, Sse2<T, kMax>);
+}
+
+template <class T, bool kMax>
 __attribute__((target("sse4.1"))) void LoopSse41(uint8_t* d, const uint8_t* a, const uint8_t* b,
                                                  size_t count) {
-  constexpr size_t kLanes = 16 / sizeof(T);
-  size_t i = 0;
-  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-    const size_t o = i * sizeof(T);
-    const __m128i a0 = Load128(a + o), a1 = Load128(a + o + 16);
-    const __m128i b0 = Load128(b + o), b1 = Load128(b + o + 16);
-    Store128(d + o, Sse41<T, kMax>(a0, b0));
-    Store128(d + o + 16, Sse41<T, kMax>(a1, b1));
-  }
-  if (i + kLanes <= count) {
-    const size_t o = i * sizeof(T);
-    Store128(d + o, Sse41<T, kMax>(Load128(a + o), Load128(b + o)));
-    i += kLanes;
-  }
-  PlainLoop<T, kMax>(d, a, b, i, count);
+  Loop128<T, kMax>(d, a, b, count, Sse41<T, kMax>);
 }
 
 template <class T, bool kMax, bool kStream>
