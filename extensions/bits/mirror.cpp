@@ -371,6 +371,15 @@ int64_t GroupsFitting(int64_t size, int64_t offset, int64_t count, int64_t step)
   return static_cast<int64_t>(static_cast<uint64_t>(offset) / back) + 1;
 }
 
+// Whether `steps` groups of `count` units, `stride` apart from `offset`, fit
+// in a block of `size` units; raises and returns false otherwise. A block of
+// unknown size (0) is trusted.
+bool GroupsInBlock(int64_t size, int64_t offset, int64_t count, int64_t stride, int64_t steps,
+                   const char* offsetName, const char* countName, const char* method) {
+  return InBlock(size, offset, count, offsetName, countName, method) &&
+         (size <= 0 || StepsFit(steps, GroupsFitting(size, offset, count, stride), method));
+}
+
 // Whether [a, a + n) and [b, b + m) share a byte, for lengths that may be
 // the caller's trusted but huge ones.
 bool Overlap(const void* a, uint64_t n, const void* b, uint64_t m) {
@@ -441,18 +450,13 @@ bool CopyNthBytes(REALmemoryBlock mb, REALmemoryBlock source, int64_t sourceOffs
   if (d == nullptr) return false;
 
   const int64_t dSize = REALMemoryBlockGetSize(mb);
-  if (!InBlock(dSize, destinationOffsetBytes, byteCount, "DestinationOffsetBytes", "ByteCount",
-               kMethod) ||
-      (dSize > 0 &&
-       !StepsFit(numberOfSteps, GroupsFitting(dSize, destinationOffsetBytes, byteCount, byteCount),
-                 kMethod))) {
+  if (!GroupsInBlock(dSize, destinationOffsetBytes, byteCount, byteCount, numberOfSteps,
+                     "DestinationOffsetBytes", "ByteCount", kMethod)) {
     return false;
   }
   const int64_t sSize = REALMemoryBlockGetSize(source);
-  if (!InBlock(sSize, sourceOffsetBytes, byteCount, "SourceOffsetBytes", "ByteCount", kMethod) ||
-      (sSize > 0 &&
-       !StepsFit(numberOfSteps, GroupsFitting(sSize, sourceOffsetBytes, byteCount, stepCount),
-                 kMethod))) {
+  if (!GroupsInBlock(sSize, sourceOffsetBytes, byteCount, stepCount, numberOfSteps,
+                     "SourceOffsetBytes", "ByteCount", kMethod)) {
     return false;
   }
   jqx::mirror_internal::CopyNthBytes(
@@ -482,15 +486,10 @@ bool CopyNthBits(REALmemoryBlock mb, REALmemoryBlock source, int64_t sourceOffse
     const int64_t sBits = BitsIn(REALMemoryBlockGetSize(source));
     int64_t stride = 0;
     if (__builtin_add_overflow(bitCount, skip, &stride)) stride = kMaxInt;
-    if (!InBlock(dBits, destinationOffsetBits, bitCount, "DestinationOffsetBits", "BitCount",
-                 kMethod) ||
-        (dBits > 0 &&
-         !StepsFit(numberOfSteps, GroupsFitting(dBits, destinationOffsetBits, bitCount, bitCount),
-                   kMethod)) ||
-        !InBlock(sBits, sourceOffsetBits, bitCount, "SourceOffsetBits", "BitCount", kMethod) ||
-        (sBits > 0 &&
-         !StepsFit(numberOfSteps, GroupsFitting(sBits, sourceOffsetBits, bitCount, stride),
-                   kMethod))) {
+    if (!GroupsInBlock(dBits, destinationOffsetBits, bitCount, bitCount, numberOfSteps,
+                       "DestinationOffsetBits", "BitCount", kMethod) ||
+        !GroupsInBlock(sBits, sourceOffsetBits, bitCount, stride, numberOfSteps, "SourceOffsetBits",
+                       "BitCount", kMethod)) {
       return false;
     }
   } else if (!InBlock(dBits, destinationOffsetBits, 1, "DestinationOffsetBits", "BitCount",

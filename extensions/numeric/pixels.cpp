@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extensions/numeric/pixels_internal.h"
+#include "extensions/numeric/receiver_range_internal.h"
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
@@ -233,23 +234,12 @@ namespace {
 
 using jqx::pixels_internal::PixelCount;
 
-// The checks every pixel method makes before it looks at the bytes; false
-// when the method stops there.
-bool CheckPixelArgs(REALmemoryBlock mb, int64_t offsetByte) {
-  if (mb == nullptr) {
-    RaiseException("NilObjectException", "memoryblock is nil");
-    return false;
-  }
-  if (offsetByte < 0) {
-    RaiseException("UnsupportedOperationException", "offset < 0");
-    return false;
-  }
-  return true;
-}
+// The checks every pixel method makes before it looks at the bytes.
+using jqx::numeric_internal::ReceiverAndOffsetPass;
 
 void Calc2te(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length,
              bool withSum0, bool withByte3) {
-  if (!CheckPixelArgs(mb, offsetByte)) return;
+  if (!ReceiverAndOffsetPass(mb, offsetByte)) return;
   rbData view(mb);
   if (view.data() == nullptr) return;
   const size_t n = PixelCount(view.length(), offsetByte, length);
@@ -262,7 +252,7 @@ void Calc2te(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t l
 void Calc3te(REALmemoryBlock mb, int64_t source1, int64_t source2, int64_t source3, int64_t source4,
              int64_t dest1, int64_t dest2, int64_t dest3, int64_t dest4, double tolerance,
              int64_t offsetByte, int64_t length) {
-  if (!CheckPixelArgs(mb, offsetByte)) return;
+  if (!ReceiverAndOffsetPass(mb, offsetByte)) return;
   rbData view(mb);
   if (view.data() == nullptr) return;
   const size_t n = PixelCount(view.length(), offsetByte, length);

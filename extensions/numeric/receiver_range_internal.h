@@ -1,11 +1,28 @@
-// The receiver range of the scaling and min/max methods.
+// The receiver checks and range of the scaling, pixel and min/max methods.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "plugin/errors.h"
+#include "sdk/plugin_sdk.h"
+
 namespace jqx::numeric_internal {
+
+// The first two checks of the scaling and pixel methods; false, after
+// raising, when the method stops there.
+inline bool ReceiverAndOffsetPass(REALmemoryBlock mb, int64_t offset) {
+  if (mb == nullptr) {
+    RaiseException("NilObjectException", "memoryblock is nil");
+    return false;
+  }
+  if (offset < 0) {
+    RaiseException("UnsupportedOperationException", "offset < 0");
+    return false;
+  }
+  return true;
+}
 
 // The byte length from `offset` (not negative) that a method works on:
 // `lengthBytes` when above 0, else up to the end of the block. A length past

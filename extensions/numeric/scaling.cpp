@@ -462,14 +462,7 @@ namespace {
 
 // The checks both methods make, in their order; false after raising.
 bool ScaleArgumentsPass(REALmemoryBlock mb, double factor, int64_t offsetByte) {
-  if (mb == nullptr) {
-    RaiseException("NilObjectException", "memoryblock is nil");
-    return false;
-  }
-  if (offsetByte < 0) {
-    RaiseException("UnsupportedOperationException", "offset < 0");
-    return false;
-  }
+  if (!jqx::numeric_internal::ReceiverAndOffsetPass(mb, offsetByte)) return false;
   if (factor < 0.0) {
     RaiseException("UnsupportedOperationException", "Percentage < 0.0");
     return false;
