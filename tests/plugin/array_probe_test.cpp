@@ -36,9 +36,7 @@ class ArrayProbeTest : public HostTest, public testing::WithParamInterface<Probe
   }
   void SetUp() override {
     HostTest::SetUp();
-    gResolver.store(h().resolver());
-    rbversion_rbversion = h().version();
-    DebuggingEnabled.store(false);
+    frame_test::BindStaticPlugin(h());
     savedTested_ = ArrayAccessTested.load();
     savedSuccess_ = ArrayAccessSuccess.load();
     ArrayAccessTested.store(false);

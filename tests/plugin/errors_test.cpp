@@ -27,9 +27,7 @@ class StaticErrorsTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    gResolver.store(h().resolver());
-    rbversion_rbversion = h().version();
-    DebuggingEnabled.store(false);
+    frame_test::BindStaticPlugin(h());
   }
   host::Exception Raised(const std::function<void()>& f) {
     frame_test::CheckedCall(h(), f);

@@ -48,6 +48,12 @@ const std::function<void()>* gHeld = nullptr;
 void RunHeld() { (*gHeld)(); }
 }  // namespace
 
+void BindStaticPlugin(host::Instance& h) {
+  gResolver.store(h.resolver());
+  rbversion_rbversion = h.version();
+  DebuggingEnabled.store(false);
+}
+
 void CheckedCall(host::Instance& h, const std::function<void()>& f) {
   const std::function<void()>* outer = gHeld;
   gHeld = &f;

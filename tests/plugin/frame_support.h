@@ -47,6 +47,10 @@ class FrameStateGuard {
   void* (*calloc_)(size_t, size_t);
 };
 
+// Points the static library at this test's host: its resolver and version,
+// with Debugging off. Pair with a FrameStateGuard.
+void BindStaticPlugin(host::Instance& h);
+
 // Runs `f` (calls into the static library) as one checked call of the host,
 // the way the host calls a registered function: the exception it leaves, its
 // reference balance and its log lines are then the host's to show.

@@ -22,9 +22,7 @@ class StaticMarshalTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    gResolver.store(h().resolver());
-    rbversion_rbversion = h().version();
-    DebuggingEnabled.store(false);
+    frame_test::BindStaticPlugin(h());
   }
   void Call(const std::function<void()>& f) {
     frame_test::CheckedCall(h(), f);

@@ -21,9 +21,7 @@ class TextViewTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    gResolver.store(h().resolver());
-    rbversion_rbversion = h().version();
-    DebuggingEnabled.store(false);
+    frame_test::BindStaticPlugin(h());
   }
   static std::string View(const rbText& t, int view) {
     if (t.length(view) <= 0) return "";
