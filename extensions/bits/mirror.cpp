@@ -405,11 +405,13 @@ void MirrorBitsInBytesJQX(REALmemoryBlock mb, int64_t offsetByte, int64_t length
 void MirrorBytesJQX(REALmemoryBlock mb, int64_t offsetByte, int64_t lengthByte) {
   if (mb == nullptr) return RaiseException("NilObjectException", "memoryblock is nil");
   if (lengthByte == 0) return;
+  const int64_t size = REALMemoryBlockGetSize(mb);
+  // The whole of an empty block (or one whose size is unknown) is nothing to
+  // mirror, even where the block has no memory at all.
+  if (lengthByte < 0 && size <= 0) return;
   uint8_t* base = Receiver(mb);
   if (base == nullptr) return;
-  const int64_t size = REALMemoryBlockGetSize(mb);
   if (lengthByte < 0) {
-    if (size <= 0) return;
     if (offsetByte < 0 || offsetByte > size) {
       return RaiseOutOfBoundsException(offsetByte, size, "offsetByte", "MirrorBytesJQX");
     }

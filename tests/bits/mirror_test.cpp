@@ -397,6 +397,13 @@ TEST_F(MirrorMethods, NilAndDatalessBlocks) {
   bitsInBytes(none, 0, 0);
   bits(none, 0, 1);
   bytes(none, 0, 0);
+  // The default length on a block without memory that reports no bytes:
+  // nothing to mirror, so nothing raised either.
+  REALmemoryBlock empty = h().dataless_block(0);
+  bytes(empty, 0, -1);
+  bytes(empty, 5, -1);
+  bitsInBytes(empty, 0, 0);
+  bits(empty, 3, 1);
   EXPECT_TRUE(nthBytes(mb, none, 0, 0, 1, 1, 0));
   EXPECT_FALSE(expand(none, mb, 0, 0, 255));
   EXPECT_FALSE(expand(mb, mb, 0, 0, 255));
