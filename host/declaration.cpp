@@ -262,21 +262,39 @@ class Parser {
   static bool DefaultFits(const DeclParam& p) {
     if (p.array) return false;
     const std::string lit = Lower(*p.default_value);
-    const std::string t = BoundaryType(p.type);
+    const BoundaryType t = BoundaryTypeFor(p.type).value_or(BoundaryType::Object);
     const bool isString = !lit.empty() && lit[0] == '"';
     const bool isBool = lit == "true" || lit == "false";
     const bool isNil = lit == "nil";
     const bool isNumber = !isString && !isBool && !isNil;
     const bool isFloat = isNumber && lit[0] != '&' && lit.find_first_of(".e") != std::string::npos;
-    if (t == "string") return isString;
-    if (t == "boolean") return isBool;
-    if (t == "double" || t == "single") return isNumber;
-    if (t == "ptr") return isNil || (isNumber && !isFloat);
-    if (t == "memoryblock" || t == "object" || t.empty()) return isNil;
-    if (t == "uint64" || t == "uint32" || t == "uint16" || t == "uint8") {
-      return isNumber && !isFloat && lit[0] != '-';
+    switch (t) {
+      case BoundaryType::String:
+        return isString;
+      case BoundaryType::Boolean:
+        return isBool;
+      case BoundaryType::Double:
+      case BoundaryType::Single:
+        return isNumber;
+      case BoundaryType::Ptr:
+        return isNil || (isNumber && !isFloat);
+      case BoundaryType::MemoryBlock:
+      case BoundaryType::Object:
+      case BoundaryType::Array:
+      case BoundaryType::Void:
+        return isNil;
+      case BoundaryType::UInt64:
+      case BoundaryType::UInt32:
+      case BoundaryType::UInt16:
+      case BoundaryType::UInt8:
+        return isNumber && !isFloat && lit[0] != '-';
+      case BoundaryType::Int64:
+      case BoundaryType::Int32:
+      case BoundaryType::Int16:
+      case BoundaryType::Int8:
+        return isNumber && !isFloat;
     }
-    return isNumber && !isFloat;  // signed integers
+    return false;
   }
 
   std::string_view s_;
@@ -294,24 +312,37 @@ std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* 
   return Parser(text).Run(error);
 }
 
-std::string BoundaryType(std::string_view xojo_type) {
+std::optional<BoundaryType> BoundaryTypeFor(std::string_view xojo_type) {
+  static const struct {
+    const char* xojo;
+    BoundaryType c;
+  } kTable[] = {
+      {"integer", BoundaryType::Int64},   {"int64", BoundaryType::Int64},
+      {"uinteger", BoundaryType::UInt64}, {"uint64", BoundaryType::UInt64},
+      {"int32", BoundaryType::Int32},     {"uint32", BoundaryType::UInt32},
+      {"int16", BoundaryType::Int16},     {"uint16", BoundaryType::UInt16},
+      {"int8", BoundaryType::Int8},       {"uint8", BoundaryType::UInt8},
+      {"byte", BoundaryType::UInt8},      {"boolean", BoundaryType::Boolean},
+      {"single", BoundaryType::Single},   {"double", BoundaryType::Double},
+      {"ptr", BoundaryType::Ptr},         {"memoryblock", BoundaryType::MemoryBlock},
+      {"string", BoundaryType::String},   {"object", BoundaryType::Object},
+  };
   const std::string t = Lower(xojo_type);
-  if (t == "integer" || t == "int64") return "int64";
-  if (t == "uint64" || t == "uinteger") return "uint64";
-  if (t == "int32") return "int32";
-  if (t == "uint32") return "uint32";
-  if (t == "int16") return "int16";
-  if (t == "uint16") return "uint16";
-  if (t == "int8") return "int8";
-  if (t == "uint8" || t == "byte") return "uint8";
-  if (t == "boolean") return "boolean";
-  if (t == "double") return "double";
-  if (t == "single") return "single";
-  if (t == "ptr") return "ptr";
-  if (t == "memoryblock") return "memoryblock";
-  if (t == "string") return "string";
-  if (t == "object") return "object";
-  return "";
+  for (const auto& row : kTable) {
+    if (t == row.xojo) return row.c;
+  }
+  return std::nullopt;
+}
+
+BoundaryType ParamBoundaryType(const DeclParam& p) {
+  if (p.array) return BoundaryType::Array;
+  return BoundaryTypeFor(p.type).value_or(BoundaryType::Object);
+}
+
+BoundaryType ResultBoundaryType(const Declaration& d) {
+  if (d.return_type.empty()) return BoundaryType::Void;
+  if (d.return_array) return BoundaryType::Array;
+  return BoundaryTypeFor(d.return_type).value_or(BoundaryType::Object);
 }
 
 bool SameDeclaration(const Declaration& a, const Declaration& b) {

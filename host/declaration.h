@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sdk/boundary.h"
+
 namespace host {
 
 struct DeclParam {
@@ -32,9 +34,16 @@ struct Declaration {
 // Nullopt and the reason in *error when the text is not a declaration.
 std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* error = nullptr);
 
-// The boundary type a Xojo type name stands for ("int64", "boolean",
-// "memoryblock", ...), or "" for a name the host does not know (a class).
-std::string BoundaryType(std::string_view xojo_type);
+// The C type a Xojo type name stands for at the boundary (Integer: Int64,
+// Boolean: a one-byte bool, MemoryBlock, ...), or nullopt for a name the host
+// does not know as a value type (a class). The one table from Xojo types to
+// C types: the host's lookups, the parser's defaults and the sweeps use it.
+std::optional<BoundaryType> BoundaryTypeFor(std::string_view xojo_type);
+
+// The C type of a declared parameter or result: an array is Array, a class
+// Object, no result Void.
+BoundaryType ParamBoundaryType(const DeclParam& p);
+BoundaryType ResultBoundaryType(const Declaration& d);
 
 // Same name and parameter names (exactly), flags, types (names compared
 // case-insensitively), defaults and return type.

@@ -69,6 +69,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "sdk/boundary.h"
 #include "sdk/plugin_sdk.h"
 
 namespace host {
@@ -216,6 +217,12 @@ class Instance {
     return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
                              property_lookup(owner, name, signature_of<Sig>(), true)));
   }
+  // The same lookups for a signature known only at run time (the receiver,
+  // where there is one, first), as a registration's typed row records it.
+  REALproc function(std::string_view owner, std::string_view declaration, const Signature& sig,
+                    bool setter = false);
+  REALproc property_function(std::string_view owner, std::string_view name, const Signature& sig,
+                             bool setter = false);
   // Sets Debugging through the registered setter (needs the module form).
   void set_debugging(bool on);
 
@@ -306,66 +313,24 @@ class Instance {
   friend void detail::after_call(Instance&, void*, bool);
 
   // Type descriptors for the signature check.
-  struct Signature {
-    std::string ret;
-    std::vector<std::string> params;
+  struct TypeList {
+    BoundaryType ret;
+    std::vector<BoundaryType> params;
   };
-  template <class T>
-  static std::string type_name();
+  static TypeList type_list(const Signature& sig);
   template <class Sig>
   struct SigOf;
   template <class R, class... A>
   struct SigOf<R(A...)> {
-    static Signature get() { return {type_name<R>(), {type_name<A>()...}}; }
+    static TypeList get() { return {BoundaryTypeOf<R>(), {BoundaryTypeOf<A>()...}}; }
   };
   template <class Sig>
-  static Signature signature_of() {
+  static TypeList signature_of() {
     return SigOf<Sig>::get();
   }
-  void* lookup(std::string_view owner, std::string_view decl, const Signature& sig, bool setter);
-  void* property_lookup(std::string_view owner, std::string_view name, const Signature& sig,
+  void* lookup(std::string_view owner, std::string_view decl, const TypeList& sig, bool setter);
+  void* property_lookup(std::string_view owner, std::string_view name, const TypeList& sig,
                         bool setter);
 };
-
-// C++ types at the boundary, by the Xojo type names they stand for.
-template <class T>
-std::string Instance::type_name() {
-  if constexpr (std::is_void_v<T>)
-    return "void";
-  else if constexpr (std::is_same_v<T, int64_t>)
-    return "int64";
-  else if constexpr (std::is_same_v<T, uint64_t>)
-    return "uint64";
-  else if constexpr (std::is_same_v<T, int32_t>)
-    return "int32";
-  else if constexpr (std::is_same_v<T, uint32_t>)
-    return "uint32";
-  else if constexpr (std::is_same_v<T, int16_t>)
-    return "int16";
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return "uint16";
-  else if constexpr (std::is_same_v<T, uint8_t>)
-    return "uint8";
-  else if constexpr (std::is_same_v<T, int8_t>)
-    return "int8";
-  else if constexpr (std::is_same_v<T, bool>)
-    return "boolean";
-  else if constexpr (std::is_same_v<T, double>)
-    return "double";
-  else if constexpr (std::is_same_v<T, void*>)
-    return "ptr";
-  else if constexpr (std::is_same_v<T, REALmemoryBlock>)
-    return "memoryblock";
-  else if constexpr (std::is_same_v<T, REALstring>)
-    return "string";
-  else if constexpr (std::is_same_v<T, REALarray>)
-    return "array";
-  else if constexpr (std::is_same_v<T, REALobject>)
-    return "object";
-  else if constexpr (std::is_same_v<T, intptr_t>)
-    return "intptr";
-  else
-    static_assert(sizeof(T) == 0, "type not at the boundary");
-}
 
 }  // namespace host

@@ -327,7 +327,7 @@ using Lock = std::lock_guard<HostLock>;
 // Types and duplicates, once every class is known.
 void Validate(internal::Impl* I) {
   auto known = [I](const std::string& type) {
-    return !BoundaryType(type).empty() || I->FindClass(type) != nullptr;
+    return BoundaryTypeFor(type).has_value() || I->FindClass(type) != nullptr;
   };
   for (const Row& r : I->rows) {
     if (r.decl) {
@@ -360,8 +360,9 @@ void Validate(internal::Impl* I) {
   auto key = [](const Row& r) {
     std::string k = Lower(r.decl->name) + "(";
     for (const DeclParam& p : r.decl->params) {
-      std::string t = BoundaryType(p.type);
-      k += (p.assigns ? "=" : "") + (t.empty() ? Lower(p.type) : t) + (p.array ? "[]" : "") + ",";
+      const auto t = BoundaryTypeFor(p.type);
+      k += (p.assigns ? "=" : "") + (t ? std::string(BoundaryTypeName(*t)) : Lower(p.type)) +
+           (p.array ? "[]" : "") + ",";
     }
     return k + ")";
   };
@@ -566,26 +567,15 @@ double Instance::version() const { return impl_->options.version; }
 
 namespace {
 
-std::string SigText(const std::string& ret, const std::vector<std::string>& params) {
-  return ret + Join(params);
-}
-
-std::string ParamType(const DeclParam& p) {
-  if (p.array) return "array";
-  std::string t = BoundaryType(p.type);
-  return t.empty() ? "object" : t;
-}
-
-std::string ReturnType(const Declaration& d) {
-  if (d.return_type.empty()) return "void";
-  if (d.return_array) return "array";
-  std::string t = BoundaryType(d.return_type);
-  return t.empty() ? "object" : t;
+std::string SigText(BoundaryType ret, const std::vector<BoundaryType>& params) {
+  std::vector<std::string> names;
+  for (BoundaryType t : params) names.emplace_back(BoundaryTypeName(t));
+  return BoundaryTypeName(ret) + Join(names);
 }
 
 }  // namespace
 
-void* Instance::lookup(std::string_view owner, std::string_view decl, const Signature& sig,
+void* Instance::lookup(std::string_view owner, std::string_view decl, const TypeList& sig,
                        bool setter) {
   Impl* I = impl_.get();
   Lock lock(I->mu);
@@ -673,17 +663,18 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Sign
     return nullptr;
   }
   // The signature the declaration asks for.
-  std::vector<std::string> params;
+  std::vector<BoundaryType> params;
   if (found->owner_kind == "class-extension" && !found->shared) {
-    params.push_back(IEq(found->reg.owner, "MemoryBlock") ? "memoryblock" : "object");
+    params.push_back(IEq(found->reg.owner, "MemoryBlock") ? BoundaryType::MemoryBlock
+                                                          : BoundaryType::Object);
   } else if (found->owner_kind == "class" && !found->shared) {
-    params.push_back("object");
+    params.push_back(BoundaryType::Object);
   }
-  for (const DeclParam& p : found->decl->params) params.push_back(ParamType(p));
-  std::string ret = ReturnType(*found->decl);
+  for (const DeclParam& p : found->decl->params) params.push_back(ParamBoundaryType(p));
+  BoundaryType ret = ResultBoundaryType(*found->decl);
   if (setter && !module_form) {
     params.push_back(ret);
-    ret = "void";
+    ret = BoundaryType::Void;
   }
   if (ret != sig.ret || params != sig.params) {
     report_failure(what + ": declared as " + SigText(ret, params) + ", looked up as " +
@@ -693,7 +684,7 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Sign
   return reinterpret_cast<void*>(proc);
 }
 
-void* Instance::property_lookup(std::string_view owner, std::string_view name, const Signature& sig,
+void* Instance::property_lookup(std::string_view owner, std::string_view name, const TypeList& sig,
                                 bool setter) {
   Impl* I = impl_.get();
   Lock lock(I->mu);
@@ -716,16 +707,17 @@ void* Instance::property_lookup(std::string_view owner, std::string_view name, c
     report_failure(what + ": registered without " + (setter ? "a setter" : "a getter"));
     return nullptr;
   }
-  std::string type = BoundaryType(found->prop_type);
-  if (type.empty()) type = "object";
-  std::vector<std::string> params;
-  if (!found->shared) params = {"object", "int64"};
-  std::string ret = type;
+  const BoundaryType type = BoundaryTypeFor(found->prop_type).value_or(BoundaryType::Object);
+  std::vector<BoundaryType> params;
+  if (!found->shared) params = {BoundaryType::Object, BoundaryType::Int64};
+  BoundaryType ret = type;
   if (setter) {
     // Booleans reach a setter as one signed byte.
-    params.push_back(
-        type == "boolean" && !sig.params.empty() && sig.params.back() == "int8" ? "int8" : type);
-    ret = "void";
+    params.push_back(type == BoundaryType::Boolean && !sig.params.empty() &&
+                             sig.params.back() == BoundaryType::Int8
+                         ? BoundaryType::Int8
+                         : type);
+    ret = BoundaryType::Void;
   }
   if (ret != sig.ret || params != sig.params) {
     report_failure(what + ": declared as " + SigText(ret, params) + ", looked up as " +
@@ -733,6 +725,20 @@ void* Instance::property_lookup(std::string_view owner, std::string_view name, c
     return nullptr;
   }
   return reinterpret_cast<void*>(proc);
+}
+
+Instance::TypeList Instance::type_list(const Signature& sig) {
+  return {sig.result, std::vector<BoundaryType>(sig.params, sig.params + sig.count)};
+}
+
+REALproc Instance::function(std::string_view owner, std::string_view declaration,
+                            const Signature& sig, bool setter) {
+  return reinterpret_cast<REALproc>(lookup(owner, declaration, type_list(sig), setter));
+}
+
+REALproc Instance::property_function(std::string_view owner, std::string_view name,
+                                     const Signature& sig, bool setter) {
+  return reinterpret_cast<REALproc>(property_lookup(owner, name, type_list(sig), setter));
 }
 
 REALproc Instance::property_getter(std::string_view owner, std::string_view name) {

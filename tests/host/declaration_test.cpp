@@ -47,8 +47,8 @@ TEST(HostDeclarations, ParsesWhatPluginsRegister) {
   ASSERT_EQ(d->params.size(), 2u);
   EXPECT_TRUE(d->params[0].extends);
   EXPECT_TRUE(d->params[1].array);
-  EXPECT_EQ(host::BoundaryType(d->params[1].type), "int32");
-  EXPECT_EQ(host::BoundaryType(d->return_type), "uint64");
+  EXPECT_EQ(host::BoundaryTypeFor(d->params[1].type), BoundaryType::Int32);
+  EXPECT_EQ(host::BoundaryTypeFor(d->return_type), BoundaryType::UInt64);
 }
 
 struct Bad {

@@ -35,7 +35,7 @@ void CheckOutcome(host::Instance& h, const sweep::Method& m, int64_t n,
 
 void ReleaseResult(host::Instance& h, const sweep::Method& m, uint64_t r) {
   if (r == 0) return;
-  if (m.ret == sweep::Type::Block) h.release(reinterpret_cast<REALmemoryBlock>(r));
+  if (m.ret == sweep::Type::MemoryBlock) h.release(reinterpret_cast<REALmemoryBlock>(r));
   if (m.ret == sweep::Type::String) h.release(reinterpret_cast<REALstring>(r));
 }
 

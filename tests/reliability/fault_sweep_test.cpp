@@ -28,7 +28,7 @@ void Check(host::Instance& h, const std::string& what, Totals& t) {
 
 void ReleaseResult(host::Instance& h, sweep::Type ret, uint64_t r) {
   if (r == 0) return;
-  if (ret == sweep::Type::Block) h.release(reinterpret_cast<REALmemoryBlock>(r));
+  if (ret == sweep::Type::MemoryBlock) h.release(reinterpret_cast<REALmemoryBlock>(r));
   if (ret == sweep::Type::String) h.release(reinterpret_cast<REALstring>(r));
   if (ret == sweep::Type::Object) h.release(reinterpret_cast<REALobject>(r));
 }

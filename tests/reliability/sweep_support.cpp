@@ -1,6 +1,5 @@
 #include "reliability/sweep_support.h"
 
-#include <ffi.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,70 +11,27 @@
 namespace sweep {
 namespace {
 
-Type FromBoundary(const std::string& t, bool array) {
-  if (array) return Type::Array;
-  if (t == "int64") return Type::I64;
-  if (t == "uint64") return Type::U64;
-  if (t == "int32") return Type::I32;
-  if (t == "uint32") return Type::U32;
-  if (t == "int16") return Type::I16;
-  if (t == "uint16") return Type::U16;
-  if (t == "uint8") return Type::U8;
-  if (t == "int8") return Type::I8;
-  if (t == "boolean") return Type::Bool;
-  if (t == "double") return Type::Double;
-  if (t == "ptr") return Type::Ptr;
-  if (t == "memoryblock") return Type::Block;
-  if (t == "string") return Type::String;
-  return Type::Object;
-}
-
-ffi_type* FfiType(Type t) {
-  switch (t) {
-    case Type::Void:
-      return &ffi_type_void;
-    case Type::I64:
-      return &ffi_type_sint64;
-    case Type::U64:
-      return &ffi_type_uint64;
-    case Type::I32:
-      return &ffi_type_sint32;
-    case Type::U32:
-      return &ffi_type_uint32;
-    case Type::I16:
-      return &ffi_type_sint16;
-    case Type::U16:
-      return &ffi_type_uint16;
-    case Type::U8:
-      return &ffi_type_uint8;
-    case Type::I8:
-      return &ffi_type_sint8;
-    case Type::Bool:
-      return &ffi_type_uint8;
-    case Type::Double:
-      return &ffi_type_double;
-    default:
-      return &ffi_type_pointer;
-  }
-}
-
-bool IsHandle(Type t) {
-  return t == Type::Block || t == Type::String || t == Type::Array || t == Type::Object;
-}
-
-Method FromRegistration(const host::Registration& r, const host::Declaration& d, bool module_form) {
+Method FromEntry(host::Instance& h, const calls::Entry& e) {
   Method m;
-  m.text = r.text;
-  m.name = d.name;
-  m.fn = r.function;
-  size_t first = 0;
-  if (module_form && !d.params.empty() && d.params[0].extends) first = 1;
-  for (size_t i = first; i < d.params.size(); ++i) {
-    m.params.push_back(FromBoundary(host::BoundaryType(d.params[i].type), d.params[i].array));
-    m.names.push_back(d.params[i].name);
+  m.text = e.declaration;
+  m.entry = &e;
+  m.fn = calls::Function(h, e);
+  m.receiver = e.signature.params[0];
+  auto d = host::ParseDeclaration(e.declaration);
+  if (!d) {
+    host::report_failure(std::string("typed row with a declaration that does not parse: ") +
+                         e.declaration);
+    return m;
   }
-  m.ret = d.return_type.empty() ? Type::Void
-                                : FromBoundary(host::BoundaryType(d.return_type), d.return_array);
+  m.name = d->name;
+  for (const host::DeclParam& p : d->params) m.names.push_back(p.name);
+  if (e.kind == calls::Kind::Setter) m.names.push_back("value");
+  m.params.assign(e.signature.params + 1, e.signature.params + e.signature.count);
+  m.ret = e.signature.result;
+  if (m.names.size() != m.params.size()) {
+    host::report_failure(std::string("typed row and declaration differ in length: ") +
+                         e.declaration);
+  }
   return m;
 }
 
@@ -92,69 +48,45 @@ void OnCrash(int sig) {
   raise(sig);
 }
 
-uint64_t CallFfi(const Method& m, void* receiver, const std::vector<Value>& args) {
-  std::vector<ffi_type*> types;
-  std::vector<void*> values;
-  types.push_back(FfiType(m.receiver));
-  values.push_back(&receiver);
-  // libffi reads each argument at its own width from these slots.
-  std::vector<uint64_t> slots(args.size());
+std::vector<calls::Value> Typed(const Method& m, void* receiver, const std::vector<Value>& args) {
+  std::vector<calls::Value> out(args.size() + 1);
+  out[0].type = m.receiver;
+  out[0].p = receiver;
   for (size_t i = 0; i < args.size(); ++i) {
-    types.push_back(FfiType(m.params[i]));
-    switch (m.params[i]) {
+    calls::Value& v = out[i + 1];
+    v.type = m.params[i];
+    switch (v.type) {
       case Type::Double:
-        std::memcpy(&slots[i], &args[i].d, 8);
+      case Type::Single:
+        v.d = args[i].d;
         break;
-      case Type::Bool: {
-        uint8_t b = args[i].b ? 1 : 0;
-        std::memcpy(&slots[i], &b, 1);
+      case Type::Boolean:
+        v.b = args[i].b;
         break;
-      }
-      case Type::I32:
-      case Type::U32: {
-        uint32_t v = static_cast<uint32_t>(args[i].u);
-        std::memcpy(&slots[i], &v, 4);
-        break;
-      }
-      case Type::I16:
-      case Type::U16: {
-        uint16_t v = static_cast<uint16_t>(args[i].u);
-        std::memcpy(&slots[i], &v, 2);
-        break;
-      }
-      case Type::I8:
-      case Type::U8: {
-        uint8_t v = static_cast<uint8_t>(args[i].u);
-        std::memcpy(&slots[i], &v, 1);
-        break;
-      }
       default:
-        slots[i] = args[i].u;
+        v.u = args[i].u;
         break;
     }
-    values.push_back(&slots[i]);
   }
-  ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), FfiType(m.ret),
-                   types.data()) != FFI_OK) {
-    host::report_failure("ffi_prep_cif failed for " + m.text);
-    return 0;
-  }
-  uint64_t result[2] = {0, 0};
-  ffi_call(&cif, reinterpret_cast<void (*)()>(m.fn), result, values.data());
-  switch (m.ret) {
-    case Type::Bool:
-    case Type::U8:
-    case Type::I8:
-      return result[0] & 0xFF;
-    case Type::I16:
-    case Type::U16:
-      return result[0] & 0xFFFF;
-    case Type::I32:
-    case Type::U32:
-      return result[0] & 0xFFFFFFFFu;
+  return out;
+}
+
+// The result as raw bits: integers cut to their width, as the callee gives them.
+uint64_t Bits(const calls::Value& r) {
+  switch (r.type) {
+    case Type::Boolean:
+      return r.b ? 1 : 0;
+    case Type::UInt8:
+    case Type::Int8:
+      return r.u & 0xFF;
+    case Type::Int16:
+    case Type::UInt16:
+      return r.u & 0xFFFF;
+    case Type::Int32:
+    case Type::UInt32:
+      return r.u & 0xFFFFFFFFu;
     default:
-      return result[0];
+      return r.u;
   }
 }
 
@@ -162,41 +94,29 @@ uint64_t CallFfi(const Method& m, void* receiver, const std::vector<Value>& args
 
 std::vector<Method> ExtensionMethods(host::Instance& h) {
   std::vector<Method> out;
-  for (const auto& r : h.registrations()) {
-    if (r.kind != "method") continue;
-    const bool module_form = r.owner == "MemoryBlockMemoryExtensionJQX";
-    if (!module_form && r.owner != "MemoryBlock") continue;
-    auto d = host::ParseDeclaration(r.text);
-    if (!d || r.function == nullptr) continue;
-    out.push_back(FromRegistration(r, *d, module_form));
+  for (const calls::Entry& e : calls::All()) {
+    if (std::string_view(e.owner) != "MemoryBlock") continue;
+    out.push_back(FromEntry(h, e));
   }
   return out;
 }
 
 std::vector<Method> ClassMethods(host::Instance& h, const char* class_name) {
   std::vector<Method> out;
-  for (const auto& r : h.registrations()) {
-    if (r.kind != "method" || r.owner != class_name) continue;
-    auto d = host::ParseDeclaration(r.text);
-    if (!d || r.function == nullptr) continue;
-    Method m = FromRegistration(r, *d, false);
-    m.receiver = Type::Object;
-    out.push_back(m);
+  for (const calls::Entry& e : calls::All()) {
+    if (e.kind != calls::Kind::Method || std::string_view(e.owner) != class_name) continue;
+    out.push_back(FromEntry(h, e));
   }
   return out;
 }
 
 uint64_t Invoke(host::Instance& h, const Method& m, void* receiver,
                 const std::vector<Value>& args) {
-  host::detail::before_call(h);
-  const uint64_t r = CallFfi(m, receiver, args);
-  host::detail::after_call(h, IsHandle(m.ret) ? reinterpret_cast<void*>(r) : nullptr,
-                           IsHandle(m.ret));
-  return r;
+  return Bits(calls::Call(h, *m.entry, m.fn, Typed(m, receiver, args)));
 }
 
 uint64_t InvokeRaw(const Method& m, void* receiver, const std::vector<Value>& args) {
-  return CallFfi(m, receiver, args);
+  return Bits(calls::CallRaw(*m.entry, m.fn, Typed(m, receiver, args)));
 }
 
 Pool MakePool(host::Instance& h, REALmemoryBlock receiver, int64_t n) {
@@ -277,13 +197,13 @@ Value Pick(const Method& m, size_t i, const Pool& p, size_t k) {
     case Type::Double:
       v.d = p.doubles[k % p.doubles.size()];
       break;
-    case Type::Bool:
+    case Type::Boolean:
       v.b = (k % 2) != 0;
       break;
     case Type::Ptr:
       v.p = p.pointers[k % p.pointers.size()];
       break;
-    case Type::Block:
+    case Type::MemoryBlock:
       v.p = p.blocks[k % p.blocks.size()];
       break;
     case Type::String:
@@ -311,11 +231,11 @@ size_t PoolSize(const Method& m, size_t i, const Pool& p) {
   switch (m.params[i]) {
     case Type::Double:
       return p.doubles.size();
-    case Type::Bool:
+    case Type::Boolean:
       return 2;
     case Type::Ptr:
       return p.pointers.size();
-    case Type::Block:
+    case Type::MemoryBlock:
       return p.blocks.size();
     case Type::String:
       return p.strings.size();
@@ -329,8 +249,8 @@ size_t PoolSize(const Method& m, size_t i, const Pool& p) {
 }
 
 bool IsInteger(Type t) {
-  return t == Type::I64 || t == Type::U64 || t == Type::I32 || t == Type::U32 || t == Type::I16 ||
-         t == Type::U16 || t == Type::U8 || t == Type::I8;
+  return t == Type::Int64 || t == Type::UInt64 || t == Type::Int32 || t == Type::UInt32 ||
+         t == Type::Int16 || t == Type::UInt16 || t == Type::UInt8 || t == Type::Int8;
 }
 
 }  // namespace
@@ -346,13 +266,13 @@ std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& p, st
       case Type::Double:
         v.d = 1.5;
         break;
-      case Type::Bool:
+      case Type::Boolean:
         v.b = true;
         break;
       case Type::Ptr:
         v.p = p.pointers[1];
         break;
-      case Type::Block:
+      case Type::MemoryBlock:
         v.p = p.blocks[4];
         break;
       case Type::String:
@@ -419,11 +339,11 @@ std::string Describe(const Method& m, int64_t n, const std::vector<Value>& args)
       case Type::Double:
         s += std::to_string(args[i].d);
         break;
-      case Type::Bool:
+      case Type::Boolean:
         s += args[i].b ? "true" : "false";
         break;
       case Type::Ptr:
-      case Type::Block:
+      case Type::MemoryBlock:
       case Type::String:
       case Type::Array:
       case Type::Object: {

@@ -1,6 +1,6 @@
-// Calls any registered function by its parsed declaration (through libffi),
-// with argument values drawn around a block's boundaries, as the host's
-// checked calls do. Used by the boundary, fault and thread sweeps.
+// Calls any registered function through its typed row (calls/), with argument
+// values drawn around a block's boundaries, as the host's checked calls do.
+// Used by the boundary, fault and thread sweeps.
 #pragma once
 
 #include <cstdint>
@@ -8,42 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "calls/calls.h"
 #include "host/declaration.h"
 #include "host/host.h"
 
 namespace sweep {
 
-enum class Type {
-  Void,
-  I64,
-  U64,
-  I32,
-  U32,
-  I16,
-  U16,
-  U8,
-  I8,
-  Bool,
-  Double,
-  Ptr,
-  Block,
-  String,
-  Array,
-  Object
-};
+using Type = BoundaryType;
 
 // A registered function of the MemoryBlock extension or of MemoryBlockJQX.
 struct Method {
-  std::string text;  // the registered declaration
+  std::string text;  // the declaration of the class-extension form
   std::string name;
-  REALproc fn = nullptr;
-  Type receiver = Type::Block;  // Block for extension methods, Object for class methods
-  std::vector<Type> params;     // after the receiver, in order
+  const calls::Entry* entry = nullptr;
+  REALproc fn = nullptr;              // as this host registered it, in its form
+  Type receiver = Type::MemoryBlock;  // Object for class methods
+  std::vector<Type> params;           // after the receiver, in order
   std::vector<std::string> names;
   Type ret = Type::Void;
 };
 
-// Every extension method (both forms) and every method of MemoryBlockJQX.
+// Every extension method (the setter of an assigning form too) and every
+// method of MemoryBlockJQX, as this host registered them in its form.
 std::vector<Method> ExtensionMethods(host::Instance& h);
 std::vector<Method> ClassMethods(host::Instance& h, const char* class_name);
 

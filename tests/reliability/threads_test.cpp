@@ -55,10 +55,10 @@ TEST(Threads, EveryMethodFromEightThreadsAtOnce) {
           for (const auto& args : w.lists[i]) {
             const uint64_t r = sweep::InvokeRaw(methods[i], w.receiver, args);
             ++calls;
-            if (r != 0 &&
-                (methods[i].ret == sweep::Type::Block || methods[i].ret == sweep::Type::String)) {
+            if (r != 0 && (methods[i].ret == sweep::Type::MemoryBlock ||
+                           methods[i].ret == sweep::Type::String)) {
               h->adopt(reinterpret_cast<void*>(r));
-              if (methods[i].ret == sweep::Type::Block)
+              if (methods[i].ret == sweep::Type::MemoryBlock)
                 h->release(reinterpret_cast<REALmemoryBlock>(r));
               else
                 h->release(reinterpret_cast<REALstring>(r));
