@@ -1,18 +1,49 @@
 #include "plugin/cpu.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <cpuid.h>
+#endif
+
 namespace jqx::cpu {
 namespace {
 
-Level Detect() {
 #if defined(__x86_64__) || defined(_M_X64)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kAVX2;
-  if (__builtin_cpu_supports("sse4.1")) return kSSE41;
-  if (__builtin_cpu_supports("ssse3")) return kSSSE3;
+// cpuid and xgetbv directly: every toolchain has them, where the compiler
+// runtime's CPU model is not always linked in.
+Level Detect() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return kSSE2;
+  const bool ssse3 = (c & (1u << 9)) != 0;
+  const bool sse41 = (c & (1u << 19)) != 0;
+  const bool osxsave = (c & (1u << 27)) != 0;
+  const bool avx = (c & (1u << 28)) != 0;
+  bool avx2 = false;
+  if (osxsave && avx) {
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    // The system saves both the 128-bit and the 256-bit halves of the registers.
+    const bool ymm_saved = (lo & 6u) == 6u;
+    unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+    if (ymm_saved && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7) != 0) {
+      avx2 = (b7 & (1u << 5)) != 0;
+    }
+  }
+  if (avx2 && sse41 && ssse3) return kAVX2;
+  if (sse41 && ssse3) return kSSE41;
+  if (ssse3) return kSSSE3;
   return kSSE2;
+}
 #else
-  return kScalar;
+Level Detect() { return kScalar; }
 #endif
+
+// JQX_CPU_LEVEL names a level to stay at or below; anything else is ignored.
+Level FromEnvironment() {
+  const int named = LevelNamed(std::getenv("JQX_CPU_LEVEL"));
+  return named < 0 ? kAVX2 : static_cast<Level>(named);
 }
 
 std::atomic<int> gCap{kAVX2};
@@ -24,14 +55,29 @@ namespace detail {
 std::atomic<int> gLevel{-1};
 
 Level Refresh() {
-  const Level d = detected();
+  static const Level allowed = FromEnvironment();
+  Level l = detected();
+  if (allowed < l) l = allowed;
   const int cap = gCap.load(std::memory_order_relaxed);
-  const Level l = d < cap ? d : static_cast<Level>(cap);
+  if (cap < l) l = static_cast<Level>(cap);
   gLevel.store(l, std::memory_order_relaxed);
   return l;
 }
 
 }  // namespace detail
+
+int LevelNamed(const char* name) {
+  if (name == nullptr) return -1;
+  static const struct {
+    const char* name;
+    Level level;
+  } kNames[] = {
+      {"scalar", kScalar}, {"sse2", kSSE2}, {"ssse3", kSSSE3}, {"sse41", kSSE41}, {"avx2", kAVX2}};
+  for (const auto& n : kNames) {
+    if (std::strcmp(name, n.name) == 0) return n.level;
+  }
+  return -1;
+}
 
 Level detected() {
   static const Level d = Detect();

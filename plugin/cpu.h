@@ -1,5 +1,7 @@
-// Which instruction set the kernels may use, decided once from the processor;
-// tests and benchmarks can cap it to reach every path on one machine.
+// Which instruction set the kernels may use, decided once from the processor
+// and lowered by the environment variable JQX_CPU_LEVEL (scalar, sse2, ssse3,
+// sse41, avx2), read once, for isolating a suspected fault in one path; tests
+// and benchmarks can cap it to reach every path on one machine.
 #pragma once
 
 #include <atomic>
@@ -14,12 +16,15 @@ extern std::atomic<int> gLevel;
 Level Refresh();
 }  // namespace detail
 
-// The highest level this processor runs, lowered by set_cap. One relaxed load
+// The highest level this processor runs, lowered by JQX_CPU_LEVEL and set_cap. One relaxed load
 // on the hot path: kernels ask on every call.
 inline Level level() {
   const int l = detail::gLevel.load(std::memory_order_relaxed);
   return l >= 0 ? static_cast<Level>(l) : detail::Refresh();
 }
+// The level a JQX_CPU_LEVEL value names (exactly "scalar", "sse2", "ssse3",
+// "sse41" or "avx2"), or -1.
+int LevelNamed(const char* name);
 // What the processor offers, ignoring the cap.
 Level detected();
 // Caps level() (kAVX2 lifts the cap). Not for use while kernels run on other threads.

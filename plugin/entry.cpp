@@ -1,5 +1,6 @@
 // The library's one exported function: binds the plugin to the host and
 // registers every table in the form this host generation understands.
+#include "plugin/cpu.h"
 #include "plugin/glue.h"
 #include "plugin/module_form.h"
 #include "plugin/plugin_state.h"
@@ -54,6 +55,8 @@ void FixFlags(REALclassDefinition* def) {
 }
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver) {
+  // The kernels' level (and JQX_CPU_LEVEL) settled before any call.
+  jqx::cpu::level();
   gResolver.store(resolver, std::memory_order_relaxed);
   // Asked of this resolver directly: the version decides everything below.
   rbversion_rbversion = 0.0;
