@@ -4,10 +4,10 @@
 #include "extensions/bits/bit_access_internal.h"
 #include "plugin/errors.h"
 #include "plugin/marshal.h"
+#include "plugin/range.h"
 
 namespace {
 
-using jqx::bits_internal::BitInBlock;
 using jqx::bits_internal::BitsIn;
 
 // The receiver's bytes when `bit` may be used on them; raises and gives nil
@@ -18,8 +18,8 @@ uint8_t* BitByteBase(const rbData& view, uint64_t bit, const char* method) {
     RaiseException("NilObjectException", "Memoryblock is nil?");
     return nullptr;
   }
-  if (view.length() != 0 && !BitInBlock(bit, view.length())) {
-    RaiseOutOfBoundsException(static_cast<int64_t>(bit), BitsIn(view.length()), "Bit", method);
+  if (view.length() != 0 && !jqx::range::InBlock(BitsIn(view.length()), static_cast<int64_t>(bit),
+                                                 1, "Bit", "Bit", method)) {
     return nullptr;
   }
   return view.data();

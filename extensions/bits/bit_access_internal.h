@@ -17,12 +17,6 @@ inline void PutBit(uint8_t* p, uint64_t n, unsigned v) {
   b = static_cast<uint8_t>((b & ~(1u << s)) | ((v & 1u) << s));
 }
 
-// Whether bit lies in a block of `length` bytes (length > 0); length * 8 may
-// not fit 64 bits, bit / 8 always does.
-inline bool BitInBlock(uint64_t bit, int64_t length) {
-  return bit / 8 < static_cast<uint64_t>(length);
-}
-
 // length * 8, saturated, for messages and bit-range checks.
 inline int64_t BitsIn(int64_t length) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();

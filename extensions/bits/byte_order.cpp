@@ -8,6 +8,7 @@
 #include "extensions/bits/byte_order_internal.h"
 #include "plugin/cpu.h"
 #include "plugin/glue.h"
+#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)
@@ -187,13 +188,15 @@ template <size_t kWidth, Order kFrom, Order kTo>
 void ConvertInPlace([[maybe_unused]] REALmemoryBlock mb, [[maybe_unused]] int64_t offset,
                     [[maybe_unused]] int64_t count) {
   if constexpr (Reverses(kFrom, kTo)) {
-    constexpr int64_t kW = static_cast<int64_t>(kWidth);
     if (count <= 0 || offset < 0) return;
     auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
     if (base == nullptr) return;
+    // A range not wholly inside a known block is left alone.
     const int64_t size = REALMemoryBlockGetSize(mb);
-    const int64_t room = size > 0 ? size - offset : std::numeric_limits<int64_t>::max() - offset;
-    if (room < 0 || count > room / kW) return;
+    if (!jqx::range::Decide(size, offset, count, jqx::range::Policy::kRefuse, kWidth == 2 ? 1 : 2)
+             .ok) {
+      return;
+    }
     uint8_t* p = base + offset;
     if constexpr (kWidth == 2) {
       SwapUnits16(p, static_cast<size_t>(count));

@@ -13,6 +13,7 @@
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
+#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)
@@ -336,22 +337,7 @@ uint8_t* Receiver(REALmemoryBlock mb) {
   return p;
 }
 
-// Whether `count` units (count > 0) from `offset` lie inside `size` units;
-// raises the out-of-bounds exception naming the parameter at fault when not.
-// A size of 0 is unknown: the caller's range is trusted.
-bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
-             const char* countName, const char* method) {
-  if (size <= 0) return true;
-  if (offset < 0 || offset >= size) {
-    RaiseOutOfBoundsException(offset, size, offsetName, method);
-    return false;
-  }
-  if (count > size - offset) {
-    RaiseOutOfBoundsException(count, size - offset + 1, countName, method);
-    return false;
-  }
-  return true;
-}
+using jqx::range::InBlock;
 
 // Whether `steps` groups fit when at most maxSteps do; raises naming
 // NumberOfSteps when not.
@@ -412,9 +398,7 @@ void MirrorBytesJQX(REALmemoryBlock mb, int64_t offsetByte, int64_t lengthByte) 
   uint8_t* base = Receiver(mb);
   if (base == nullptr) return;
   if (lengthByte < 0) {
-    if (offsetByte < 0 || offsetByte > size) {
-      return RaiseOutOfBoundsException(offsetByte, size, "offsetByte", "MirrorBytesJQX");
-    }
+    if (!InBlock(size, offsetByte, 0, "offsetByte", "lengthByte", "MirrorBytesJQX")) return;
     lengthByte = size - offsetByte;
     if (lengthByte == 0) return;
   } else if (!InBlock(size, offsetByte, lengthByte, "offsetByte", "lengthByte", "MirrorBytesJQX")) {

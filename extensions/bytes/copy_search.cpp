@@ -15,29 +15,13 @@
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
+#include "plugin/range.h"
 
 namespace bi = jqx::bytes_internal;
 
 namespace {
 
-constexpr int64_t kMax = INT64_MAX;
-
-// Whether count bytes from ofs may be touched in a block of this size; raises
-// and returns false otherwise. count != 0.
-bool RangeInside(int64_t size, int64_t ofs, int64_t count, const char* ofsName,
-                 const char* countName, const char* method) {
-  if (size > 0 && (ofs < 0 || ofs >= size)) {
-    RaiseOutOfBoundsException(ofs, size, ofsName, method);
-    return false;
-  }
-  // Unknown size: only the end must not wrap.
-  const int64_t room = size > 0 ? size - ofs : kMax - (ofs > 0 ? ofs : 0);
-  if (count < 0 || count > room) {
-    RaiseOutOfBoundsException(count, room < kMax ? room + 1 : kMax, countName, method);
-    return false;
-  }
-  return true;
-}
+using jqx::range::InBlock;
 
 int64_t Offset(int64_t from, size_t found) {
   return found == bi::kNotFound ? -1 : from + static_cast<int64_t>(found);
@@ -49,19 +33,11 @@ int64_t Offset(int64_t from, size_t found) {
 int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, const uint8_t* pat,
                     int64_t len) {
   const BlockBytes r(mb);
-  int64_t size = r.size;
-  if (maxBytes == 0) maxBytes = size;
-  if (srcOfs < 0 || maxBytes <= 0) return -2;
-  int64_t end;
-  if (__builtin_add_overflow(srcOfs, maxBytes, &end)) {
-    if (size == 0) return -2;  // a range past every address
-    end = kMax;
-  }
-  if (size == 0) size = end;
-  if (size <= srcOfs || r.data == nullptr) return -2;
-  const int64_t limit = end < size ? end : size;
-  const size_t found = bi::Search(r.data + srcOfs, static_cast<size_t>(limit - srcOfs), pat,
-                                  static_cast<size_t>(len));
+  if (maxBytes == 0) maxBytes = r.size;
+  const auto range = jqx::range::Decide(r.size, srcOfs, maxBytes, jqx::range::Policy::kClip);
+  if (!range.ok || range.count == 0 || r.data == nullptr) return -2;
+  const size_t found =
+      bi::Search(r.data + srcOfs, static_cast<size_t>(range.count), pat, static_cast<size_t>(len));
   return Offset(srcOfs, found);
 }
 
@@ -71,7 +47,7 @@ int64_t FindInRange(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_
   if (mb == nullptr || numBytes <= 0) return -1;
   const BlockBytes r(mb);
   if (r.data == nullptr) return -1;
-  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
   const uint8_t* p = r.data + srcOfs;
   const uint8_t v = static_cast<uint8_t>(byteValue);
   const size_t n = static_cast<size_t>(numBytes);
@@ -121,8 +97,8 @@ bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmem
   const BlockBytes b(destBlk);
   if (a.data == nullptr || b.data == nullptr) return false;
   if (numBytes == 0) return true;
-  if (!RangeInside(a.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesEqualJQX") ||
-      !RangeInside(b.size, destOfs, numBytes, "destOfs", "numBytes", "BytesEqualJQX")) {
+  if (!InBlock(a.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesEqualJQX") ||
+      !InBlock(b.size, destOfs, numBytes, "destOfs", "numBytes", "BytesEqualJQX")) {
     return false;
   }
   return bi::Equal(a.data + srcOfs, b.data + destOfs, static_cast<size_t>(numBytes));
@@ -141,7 +117,7 @@ bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {
   const BlockBytes r(mb);
   if (r.data == nullptr) return false;
   if (numBytes == 0) return true;
-  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesZeroJQX")) return false;
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesZeroJQX")) return false;
   return bi::AllZero(r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
@@ -159,8 +135,8 @@ void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t de
   if (mb == nullptr) return;
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0) return;
-  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
-      !RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
+      !InBlock(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
     return;
   }
   std::memmove(r.data + destOfs, r.data + srcOfs, static_cast<size_t>(numBytes));
@@ -172,8 +148,8 @@ void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemory
   const BlockBytes src(mb);
   const BlockBytes dst(destBlk);
   if (src.data == nullptr || dst.data == nullptr || numBytes == 0) return;
-  if (!RangeInside(src.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
-      !RangeInside(dst.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
+  if (!InBlock(src.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesJQX") ||
+      !InBlock(dst.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
     return;
   }
   std::memmove(dst.data + destOfs, src.data + srcOfs, static_cast<size_t>(numBytes));
@@ -183,7 +159,7 @@ void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPt
   if (mb == nullptr) return;
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || destPtr == nullptr) return;
-  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacPtrJQX")) return;
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacPtrJQX")) return;
   std::memmove(destPtr, r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
@@ -191,7 +167,7 @@ void fromMacPtr(REALmemoryBlock mb, void* srcPtr, int64_t numBytes, int64_t dest
   if (mb == nullptr) return;
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || srcPtr == nullptr) return;
-  if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacPtrJQX")) {
+  if (!InBlock(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacPtrJQX")) {
     return;
   }
   std::memmove(r.data + destOfs, srcPtr, static_cast<size_t>(numBytes));
@@ -212,7 +188,7 @@ void toMacHdl(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t dest
   if (mb == nullptr) return;
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || destHandle == 0) return;
-  if (!RangeInside(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacHandleJQX")) {
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacHandleJQX")) {
     return;
   }
   void* dest = Deref(destHandle);
@@ -223,7 +199,7 @@ void fromMacHdl(REALmemoryBlock mb, int64_t srcHandle, int64_t numBytes, int64_t
   if (mb == nullptr) return;
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || srcHandle == 0) return;
-  if (!RangeInside(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacHandleJQX")) {
+  if (!InBlock(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacHandleJQX")) {
     return;
   }
   const void* src = Deref(srcHandle);

@@ -9,6 +9,7 @@
 #include "plugin/cpu.h"
 #include "plugin/errors.h"
 #include "plugin/glue.h"
+#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)
@@ -201,29 +202,18 @@ void ReverseRange(uint8_t* p, size_t n) {
   ReversePortable(p, n);
 }
 
-bool ClipRange(int64_t size, int64_t offset, int64_t count, size_t* length) {
-  if (offset < 0 || count <= 0) return false;
-  if (size > 0) {
-    if (offset >= size) return false;
-    if (count > size - offset) count = size - offset;
-  } else if (count > std::numeric_limits<int64_t>::max() - offset) {
-    return false;
-  }
-  *length = static_cast<size_t>(count);
-  return true;
-}
-
 }  // namespace jqx::fill_swap_internal
 
 namespace {
 
-using jqx::fill_swap_internal::ClipRange;
-
-// The receiver's bytes from `offset` that a method may rewrite, or nil.
+// The receiver's bytes from `offset` that a method may rewrite, cut at a
+// known end, or nil when there are none.
 uint8_t* WritableRange(REALmemoryBlock mb, int64_t offset, int64_t count, size_t* length) {
   auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
   if (base == nullptr) return nullptr;
-  if (!ClipRange(REALMemoryBlockGetSize(mb), offset, count, length)) return nullptr;
+  const int64_t n = jqx::range::Clipped(REALMemoryBlockGetSize(mb), offset, count);
+  if (n == 0) return nullptr;
+  *length = static_cast<size_t>(n);
   return base + offset;
 }
 
@@ -261,9 +251,9 @@ void fillbytes(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t value)
   const int64_t size = REALMemoryBlockGetSize(mb);
   // count <= 0 fills to the end of the block, which needs a known size.
   if (count <= 0) count = size > 0 ? size - offset : 0;
-  size_t n = 0;
-  if (!ClipRange(size, offset, count, &n)) return;
-  std::memset(base + offset, static_cast<uint8_t>(value), n);
+  const int64_t n = jqx::range::Clipped(size, offset, count);
+  if (n == 0) return;
+  std::memset(base + offset, static_cast<uint8_t>(value), static_cast<size_t>(n));
 }
 
 void InvertBytesJQX(REALmemoryBlock mb, int64_t offset, int64_t count) {

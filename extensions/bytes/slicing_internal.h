@@ -4,44 +4,38 @@
 
 #include <cstdint>
 
+#include "plugin/range.h"
+
 namespace jqx::slicing_internal {
 
 // True when `offset` names a byte of the block or the place just past its end;
 // any offset >= 0 on a block of unknown size.
 inline bool AddressInRange(int64_t size, int64_t offset) {
-  return offset >= 0 && (size == 0 || offset <= size);
+  return range::Decide(size, offset, 0, range::Policy::kRefuse).ok;
 }
 
 // Bytes to take from `offset` for a string of `numBytes`, clipped to a known
 // size; 0 when nothing is to be taken.
 inline int64_t StringReadCount(int64_t size, int64_t offset, int64_t numBytes) {
-  if (offset < 0 || numBytes < 0) return 0;
-  if (size == 0) return numBytes;
-  if (offset > size) return 0;
-  return numBytes < size - offset ? numBytes : size - offset;
+  return range::Clipped(size, offset, numBytes);
 }
 
 // Bytes of a `length`-byte string to write at `offset`, clipped to a known
 // size; 0 when nothing is to be written.
 inline int64_t StringWriteCount(int64_t size, int64_t offset, int64_t length) {
-  if (offset < 0 || length <= 0) return 0;
-  if (size == 0) return length;
-  if (offset >= size) return 0;
-  return length < size - offset ? length : size - offset;
+  return range::Clipped(size, offset, length);
 }
 
 // True when four bytes at `offset` lie inside a known size (any offset >= 0
 // when the size is unknown).
 inline bool CodeFits(int64_t size, int64_t offset) {
-  if (offset < 0) return false;
-  return size == 0 || (size >= 4 && offset <= size - 4);
+  return range::Decide(size, offset, 4, range::Policy::kRefuse).ok;
 }
 
 // Bytes of a middle slice: `length` from `offset`, clipped to the block; 0
 // for an unknown size, an offset outside the block or a length <= 0.
 inline int64_t MidCount(int64_t size, int64_t offset, int64_t length) {
-  if (offset < 0 || length <= 0 || size <= 0 || offset >= size) return 0;
-  return length < size - offset ? length : size - offset;
+  return size > 0 ? range::Clipped(size, offset, length) : 0;
 }
 
 // Bytes of a left or right slice: the smaller of `length` and the size.

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "plugin/errors.h"
+#include "plugin/range.h"
 #include "sdk/plugin_sdk.h"
 
 namespace jqx::numeric_internal {
@@ -24,21 +24,15 @@ inline bool ReceiverAndOffsetPass(REALmemoryBlock mb, int64_t offset) {
   return true;
 }
 
-// The byte length from `offset` (not negative) that a method works on:
-// `lengthBytes` when above 0, else up to the end of the block. A length past
-// a known size (size > 0) is clipped to the end; with size 0 the caller's
-// length is trusted. False when nothing is left.
+// The byte length from `offset` that a method works on: `lengthBytes` when
+// above 0, else up to the end of the block; cut at a known end, trusted on a
+// block of unknown size. False when nothing is left.
 inline bool ReceiverRange(int64_t size, int64_t offset, int64_t lengthBytes, size_t* length) {
-  int64_t n = lengthBytes > 0 ? lengthBytes : size - offset;
-  if (n <= 0) return false;
-  if (size > 0) {
-    if (offset >= size) return false;
-    if (n > size - offset) n = size - offset;
-  } else if (n > std::numeric_limits<int64_t>::max() - offset) {
-    return false;
-  }
+  if (offset < 0) return false;
+  const int64_t n =
+      jqx::range::Clipped(size, offset, lengthBytes > 0 ? lengthBytes : size - offset);
   *length = static_cast<size_t>(n);
-  return true;
+  return n > 0;
 }
 
 }  // namespace jqx::numeric_internal

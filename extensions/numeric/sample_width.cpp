@@ -10,6 +10,7 @@
 #include "plugin/errors.h"
 #include "plugin/glue.h"
 #include "plugin/marshal.h"
+#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)
@@ -344,18 +345,8 @@ void NilBlock(const char* which, const char* message) {
 bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, unsigned widthShift,
                const char* offsetName, const char* method) {
   const int64_t size = REALMemoryBlockGetSize(mb);
-  if (size <= 0) return true;
-  if (offset < 0 || offset >= size) {
-    RaiseOutOfBoundsException(offset, size, offsetName, method);
-    return false;
-  }
-  // Elements of 1 << widthShift bytes; a shift, as size - offset > 0.
-  const int64_t room = (size - offset) >> widthShift;
-  if (count > room) {
-    RaiseOutOfBoundsException(count, room + 1, "ByteCount", method);
-    return false;
-  }
-  return true;
+  return size <= 0 ||
+         jqx::range::InBlock(size, offset, count, offsetName, "ByteCount", method, widthShift);
 }
 
 // Both copy methods after their nil-receiver checks: the data addresses, the

@@ -96,39 +96,6 @@ TEST(FillSwapKernels, InvertOverEveryByteValue) {
   }
 }
 
-// ---------------------------------------------------------------- range rule
-
-TEST(FillSwapRange, ClipsToAKnownSizeAndTrustsAnUnknownOne) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  struct Case {
-    int64_t size, offset, count;
-    bool writes;
-    size_t length;
-  };
-  const Case cases[] = {
-      {10, 0, 10, true, 10},   // exactly the block
-      {10, 4, 100, true, 6},   // clipped to the end
-      {10, 9, kMax, true, 1},  // no overflow in offset + count
-      {10, 10, 1, false, 0},   // at the end
-      {10, kMax, 1, false, 0},
-      {10, -1, 5, false, 0},  // before the start
-      {10, 0, 0, false, 0},
-      {10, 0, -3, false, 0},
-      {0, 5, 100, true, 100},  // unknown size: trusted
-      {0, 1, kMax, false, 0},  // but the end must exist
-      {0, 0, kMax, true, static_cast<size_t>(kMax)},
-      {0, -1, 1, false, 0},
-  };
-  for (const Case& c : cases) {
-    size_t length = 0;
-    const bool writes = jqx::fill_swap_internal::ClipRange(c.size, c.offset, c.count, &length);
-    EXPECT_EQ(writes, c.writes) << c.size << " " << c.offset << " " << c.count;
-    if (writes) {
-      EXPECT_EQ(length, c.length) << c.size << " " << c.offset << " " << c.count;
-    }
-  }
-}
-
 // ---------------------------------------------------------------- through the host
 
 using Bytes = std::vector<uint8_t>;

@@ -1,5 +1,6 @@
 // Plain references of the slicing rules, in wide arithmetic so that no sum of
-// two 64-bit arguments can wrap. A size of 0 is unknown.
+// two 64-bit arguments can wrap. A size of 0 is unknown: a range there is
+// trusted, unless its end lies past the largest 64-bit offset.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 namespace slicing_ref {
 
 using Wide = __int128;
+
+inline bool EndExists(int64_t offset, int64_t count) {
+  return Wide{offset} + count <= Wide{INT64_MAX};
+}
 
 // True when byte `offset`, or the place just past the end, may be addressed.
 inline bool AddressAccepted(int64_t size, int64_t offset) {
@@ -21,7 +26,7 @@ inline bool AddressAccepted(int64_t size, int64_t offset) {
 // in a known block.
 inline int64_t StringRead(int64_t size, int64_t offset, int64_t numBytes) {
   if (offset < 0 || numBytes < 0) return 0;
-  if (size == 0) return numBytes;
+  if (size == 0) return EndExists(offset, numBytes) ? numBytes : 0;
   if (offset > size) return 0;
   Wide end = std::min<Wide>(Wide{offset} + numBytes, size);
   return static_cast<int64_t>(end - offset);
@@ -29,7 +34,7 @@ inline int64_t StringRead(int64_t size, int64_t offset, int64_t numBytes) {
 
 inline int64_t StringWrite(int64_t size, int64_t offset, int64_t length) {
   if (offset < 0 || length <= 0) return 0;
-  if (size == 0) return length;
+  if (size == 0) return EndExists(offset, length) ? length : 0;
   if (offset >= size) return 0;
   Wide end = std::min<Wide>(Wide{offset} + length, size);
   return static_cast<int64_t>(end - offset);
@@ -37,7 +42,7 @@ inline int64_t StringWrite(int64_t size, int64_t offset, int64_t length) {
 
 inline bool CodeFits(int64_t size, int64_t offset) {
   if (offset < 0) return false;
-  return size == 0 || Wide{offset} + 4 <= size;
+  return size == 0 ? EndExists(offset, 4) : Wide{offset} + 4 <= size;
 }
 
 inline int64_t Mid(int64_t size, int64_t offset, int64_t length) {
