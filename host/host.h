@@ -294,6 +294,10 @@ class Instance {
   // The n-th creation (1-based, counted from now) of an object, block or
   // string fails; from_then_on: that one and all later ones.
   void fail_creation(int n, bool from_then_on = false);
+  // The n-th creation (counted from now), when it is the storage of a block
+  // ("Constructor(bytes as Integer)"), leaves that block reporting the size
+  // asked for with a nil address; other creations go ahead.
+  void leave_without_memory(int n);
   void clear_faults();
   int64_t failed_creations() const;  // how many injections hit
   int64_t creations() const;         // counted since load or the last fail_creation/clear_faults

@@ -206,12 +206,18 @@ bool Impl::AllocateBlock(Body* b, int64_t n) {
   return true;
 }
 
-bool Impl::CreationAllowed() {
+bool Impl::CreationAllowed(bool storage, bool* memoryless) {
   ++creation_count;
   if (fail_at > 0 &&
       (creation_count == fail_at || (fail_from_then_on && creation_count > fail_at))) {
-    ++failed;
-    return false;
+    if (!fail_without_memory) {
+      ++failed;
+      return false;
+    }
+    if (storage) {
+      ++failed;
+      *memoryless = true;
+    }
   }
   return true;
 }
@@ -1090,6 +1096,15 @@ void Instance::fail_creation(int n, bool from_then_on) {
   impl_->creation_count = 0;
   impl_->fail_at = n;
   impl_->fail_from_then_on = from_then_on;
+  impl_->fail_without_memory = false;
+}
+
+void Instance::leave_without_memory(int n) {
+  Lock lock(impl_->mu);
+  impl_->creation_count = 0;
+  impl_->fail_at = n;
+  impl_->fail_from_then_on = false;
+  impl_->fail_without_memory = true;
 }
 
 void Instance::clear_faults() {
@@ -1097,6 +1112,7 @@ void Instance::clear_faults() {
   impl_->creation_count = 0;
   impl_->fail_at = 0;
   impl_->fail_from_then_on = false;
+  impl_->fail_without_memory = false;
 }
 
 int64_t Instance::failed_creations() const {

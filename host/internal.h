@@ -173,6 +173,7 @@ struct Impl {
   int64_t creation_count = 0;
   int fail_at = 0;
   bool fail_from_then_on = false;
+  bool fail_without_memory = false;  // a block's storage fails; other creations go ahead
   int64_t failed = 0;
 
   // --- helpers (lock held by the caller unless said otherwise)
@@ -180,7 +181,10 @@ struct Impl {
   void Retain(Header* h, int who);  // who: kPlugin, kTest, kHost
   void Release(Header* h, int who);
   void Free(Header* h);
-  bool CreationAllowed();
+  // Counts a creation; false when an injected fault refuses it. `storage`:
+  // the storage of a block, which a memoryless fault leaves without memory
+  // (*memoryless set) instead of refusing.
+  bool CreationAllowed(bool storage = false, bool* memoryless = nullptr);
   void Record(Header* h, int64_t delta, const char* what);
   const ClassInfo* FindClass(std::string_view name);
   Header* MakeObject(const ClassInfo* cls);  // zero-filled instance, ref 1 for the maker

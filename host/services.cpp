@@ -242,7 +242,13 @@ void BlockConstructor(REALobject obj, int64_t bytes) {
   if (h == nullptr) return;
   Impl* I = h->owner;
   Lock lock(I->mu);
-  const bool allowed = I->CreationAllowed();
+  bool memoryless = false;
+  const bool allowed = I->CreationAllowed(true, &memoryless);
+  if (memoryless) {
+    // The size asked for, but no memory behind it.
+    h->body->size = bytes;
+    return;
+  }
   if (!allowed || !I->AllocateBlock(h->body, bytes)) {
     if (I->constructor_raises) {
       HostRaise(I, "OutOfMemoryException",

@@ -429,6 +429,34 @@ TEST_F(Slicing, AppendWhoseBlockTheHostCannotMakeIsNilWithoutException) {
   EXPECT_FALSE(h().take_exception().has_value());
 }
 
+// A new block that comes back with its size but no memory is given back:
+// the join is nil, the slice raises, and no reference stays behind (the
+// fixture checks the balance after each call).
+TEST_F(Slicing, NewBlockWithoutMemoryIsGivenBack) {
+  REALmemoryBlock a = h().block(Bytes{1, 2, 3});
+  REALmemoryBlock b = h().block(Bytes{4, 5});
+  append(a, b);
+  const int64_t made = h().creations();
+  ASSERT_GT(made, 0);
+  for (int k = 1; k <= made; ++k) {
+    SCOPED_TRACE(testing::Message() << "creation " << k);
+    const int64_t before = h().failed_creations();
+    h().leave_without_memory(k);
+    REALmemoryBlock joined = append(a, b);
+    if (h().failed_creations() == before) {
+      EXPECT_EQ(Contents(joined), (Bytes{1, 2, 3, 4, 5}));
+      continue;
+    }
+    EXPECT_EQ(joined, nullptr);
+    EXPECT_FALSE(h().take_exception().has_value());
+    h().leave_without_memory(k);
+    EXPECT_EQ(mid1(a, 1), nullptr);
+    ExpectException("OutOfMemoryException",
+                    "Failed to allocate a memoryblock with 2 bytes in size.");
+  }
+  EXPECT_GT(h().failed_creations(), 0);
+}
+
 // The class-extension form carries the setter in the same record as the getter.
 class SlicingOldHost : public Slicing {
   host::Options options() const override { return {.version = 3000.0}; }

@@ -1,7 +1,8 @@
 // Every registered method again, now with the host refusing its 1st, 2nd, ...
-// creation of an object, block or string (once, and from then on), until the
-// call completes without meeting a refusal: no crash, balanced references, at
-// most a standard exception, nothing held afterwards.
+// creation of an object, block or string (once, and from then on), or handing
+// back that block without memory, until the call completes without meeting a
+// fault: no crash, balanced references, at most a standard exception, nothing
+// held afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,7 +34,8 @@ void ReleaseResult(host::Instance& h, sweep::Type ret, uint64_t r) {
   if (ret == sweep::Type::Object) h.release(reinterpret_cast<REALobject>(r));
 }
 
-// Runs `call` with each creation refused in turn, both modes, and counts.
+// Runs `call` with each creation refused in turn, both modes, and with each
+// block made left without memory, and counts.
 template <class Call>
 void Inject(host::Instance& h, const std::string& what, Totals& t, Call call) {
   h.clear_faults();
@@ -43,17 +45,25 @@ void Inject(host::Instance& h, const std::string& what, Totals& t, Call call) {
   const int64_t made = h.creations();
   if (made == 0) return;
   ++t.methods_with_creations;
-  for (bool from_then_on : {false, true}) {
+  enum class Fault { kRefuseOne, kRefuseFromThenOn, kNoMemory };
+  const struct {
+    Fault fault;
+    const char* name;
+  } kFaults[] = {{Fault::kRefuseOne, " failing creation "},
+                 {Fault::kRefuseFromThenOn, " failing from creation "},
+                 {Fault::kNoMemory, " without memory at creation "}};
+  for (const auto& f : kFaults) {
     for (int k = 1; k <= made; ++k) {
       const int64_t hit_before = h.failed_creations();
-      h.fail_creation(k, from_then_on);
+      if (f.fault == Fault::kNoMemory) {
+        h.leave_without_memory(k);
+      } else {
+        h.fail_creation(k, f.fault == Fault::kRefuseFromThenOn);
+      }
       call();
       t.injections_hit += h.failed_creations() - hit_before;
       ++t.calls;
-      Check(h,
-            what + (from_then_on ? " failing from creation " : " failing creation ") +
-                std::to_string(k),
-            t);
+      Check(h, what + f.name + std::to_string(k), t);
     }
   }
   h.clear_faults();
