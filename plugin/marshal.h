@@ -9,8 +9,8 @@
 
 // A view of a host string's stored bytes or a host block's bytes for one call.
 // Holds one reference to what it views and gives it back when destroyed.
-// Invariant: data() == nullptr implies length() == 0. A length of 0 with an
-// address means an empty string or a block of unknown size.
+// Without data there is no length either; a length of 0 beside an address is
+// an empty string, or a block whose size the host does not know.
 class rbData {
  public:
   explicit rbData(REALstring s);

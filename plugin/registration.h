@@ -16,8 +16,8 @@ bool UsesModuleForm(double hostVersion);
 // 0x308 combination nor bit 0x40000).
 uint32_t FixFlagWord(uint32_t flags, double hostVersion);
 
-// Correct the flag words in place for rbversion_rbversion. The table forms do
-// nothing for a nil table or a count below 1.
+// Rewrites a definition's flag words in place for the host the plugin runs in
+// (rbversion_rbversion); a nil table or an empty one is left alone.
 void FixFlags(REALclassDefinition* def);
 void FixFlags(REALmethodDefinition* methods, int64_t count);
 void FixFlags(REALproperty* properties, int64_t count);

@@ -7,7 +7,7 @@
 
 namespace jqx::mirror_internal {
 
-// Entry i is the byte i with its eight bits in reverse order.
+// swap[b] is b with its bits mirrored: swap[0x01] == 0x80, swap[0xF0] == 0x0F.
 extern const uint8_t swap[256];
 
 // Replaces each of the n bytes at p by its bit mirror (swap[p[i]]). Any

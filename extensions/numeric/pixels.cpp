@@ -1,4 +1,5 @@
-// Colour key replacement and channel sums over four-byte pixels, in place.
+// The _Calc methods: each four-byte pixel of a range rewritten where it
+// stands, by its key colour's replacement or by its channel sums.
 #include "extensions/numeric/pixels.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// Colour key replacement and channel sums over four-byte pixels.
+// The _Calc methods on pixels of four bytes: a key colour replaced within a
+// tolerance, and channel sums.
 #pragma once
 #include <cstdint>
 

@@ -278,7 +278,7 @@ TEST_F(Slicing, OSTypeSetterPadsShortValuesWithLeadingSpaces) {
       // UTF-8 text converted to MacRoman by the host: é is 0x8E there.
       {"utf8", h().string("Caf\xC3\xA9"), {0x8E, 'f', 'a', 'C'}},
       {"utf8 short", h().string("\xC3\xA9"), {0x8E, ' ', ' ', ' '}},
-      // Text in no known encoding is taken byte for byte.
+      // A string whose encoding the host does not know: its bytes as they are.
       {"unknown", h().string("\xA5\xA5xy", kREALTextEncodingUnknown), {'y', 'x', 0xA5, 0xA5}},
   };
   for (const Case& c : cases) {

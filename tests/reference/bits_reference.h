@@ -17,7 +17,7 @@ inline void SetBitTo(uint8_t* p, uint64_t n, int v) {
   p[n / 8] = static_cast<uint8_t>(v ? (p[n / 8] | w) : (p[n / 8] & ~w));
 }
 
-// Bit 7 exchanged with bit 0, 6 with 1, 5 with 2, 4 with 3.
+// b's bits read from the low end up and written from the top down.
 inline uint8_t MirrorByte(uint8_t b) {
   uint8_t r = 0;
   for (int k = 0; k < 8; ++k) {
