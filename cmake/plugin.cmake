@@ -1,8 +1,18 @@
 # The plugin library (shared, and static for tests of internal helpers) and its package.
 file(GLOB JQX_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
+  ${PROJECT_SOURCE_DIR}/simd/*.cpp
   ${PROJECT_SOURCE_DIR}/extensions/*/*.cpp
   ${PROJECT_SOURCE_DIR}/classes/*.cpp)
+# Each family's per-ISA entry files: the x86 ones on x86-64, the NEON ones on
+# arm64 (each architecture's compiler has its own intrinsics).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "_neon\\.cpp$")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "_x86\\.cpp$")
+else()
+  message(FATAL_ERROR "no kernels for processor ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 if(APPLE)
   # The system log there is NSLog.
   enable_language(OBJCXX)
