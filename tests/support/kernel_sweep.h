@@ -115,7 +115,7 @@ inline const char* LevelName(Level l) {
 struct Case {
   int level = 0;
   Flush side = Flush::kEnd;
-  size_t align = 0, align2 = 0, length = 0, variant = 0;
+  size_t align = 0, align2 = 0, length = 0, variant = 0, blocks = 1;
 };
 inline Case gCase;
 
@@ -142,8 +142,10 @@ inline void NoteFault() {
   Append(out, c.side == Flush::kEnd ? ", end at a guard page" : ", start at a guard page");
   Append(out, ", alignment ");
   Append(out, c.align);
-  Append(out, "/");
-  Append(out, c.align2);
+  if (c.blocks > 1) {
+    Append(out, "/");
+    Append(out, c.align2);
+  }
   Append(out, ", length ");
   Append(out, c.length);
   Append(out, ", variant ");
@@ -241,12 +243,12 @@ struct Geometry {
   }
 };
 
-inline std::string Describe(const Case& c, const Options& o, size_t blocks) {
+inline std::string Describe(const Case& c, const Options& o) {
   std::ostringstream s;
   s << "level " << LevelName(static_cast<Level>(c.level)) << ", "
     << (c.side == Flush::kEnd ? "end at a guard page" : "start at a guard page") << ", alignment "
     << c.align;
-  if (blocks > 1) s << "/" << c.align2;
+  if (c.blocks > 1) s << "/" << c.align2;
   s << ", length " << c.length;
   if (o.variants > 1) s << ", variant " << c.variant;
   return s.str();
@@ -295,7 +297,7 @@ bool Run(const Options& o, const Layout& layout, Fill fill, Kernel kernel, Refer
           for (size_t a = 0; a < o.alignments; ++a) {
             for (size_t a2 = 0; a2 < seconds; ++a2) {
               detail::Case& c = detail::gCase;
-              c = {level, side, a, blocks > 1 ? detail::Derived(1, a) : 0, n, variant};
+              c = {level, side, a, blocks > 1 ? detail::Derived(1, a) : 0, n, variant, blocks};
               if (o.second_alignments > 0) c.align2 = a2;
               for (size_t b = 0; b < blocks; ++b) {
                 const size_t align = b == 0 ? a : b == 1 ? c.align2 : detail::Derived(b, a);
@@ -323,7 +325,7 @@ bool Run(const Options& o, const Layout& layout, Fill fill, Kernel kernel, Refer
                         "\n  block " + std::to_string(b) + ": " +
                         HexBytes(std::span<const uint8_t>(start.data() + g.model_at[b], g.size[b]));
                   }
-                  EXPECT_EQ(got, want) << detail::Describe(c, o, blocks) << held;
+                  EXPECT_EQ(got, want) << detail::Describe(c, o) << held;
                 }
               }
               for (size_t b = 0; b < blocks && same; ++b) {
@@ -332,8 +334,7 @@ bool Run(const Options& o, const Layout& layout, Fill fill, Kernel kernel, Refer
                                                         g.size[b]);
                 if (!std::equal(got.begin(), got.end(), expected.begin())) {
                   same = false;
-                  EXPECT_BYTES_EQ(got, expected)
-                      << detail::Describe(c, o, blocks) << ": block " << b;
+                  EXPECT_BYTES_EQ(got, expected) << detail::Describe(c, o) << ": block " << b;
                 }
                 uint8_t* from = std::max(pages.begin(b), block_at[b] - detail::kAround);
                 uint8_t* to = std::min(pages.end(b), block_at[b] + g.size[b] + detail::kAround);
@@ -344,16 +345,16 @@ bool Run(const Options& o, const Layout& layout, Fill fill, Kernel kernel, Refer
                   same = false;
                   EXPECT_BYTES_EQ(std::span<const uint8_t>(from, before),
                                   std::span<const uint8_t>(was, before))
-                      << detail::Describe(c, o, blocks) << ": the " << before
-                      << " bytes before block " << b << " changed";
+                      << detail::Describe(c, o) << ": the " << before << " bytes before block " << b
+                      << " changed";
                 }
                 if (same &&
                     std::memcmp(block_at[b] + g.size[b], was + before + g.size[b], after) != 0) {
                   same = false;
                   EXPECT_BYTES_EQ(std::span<const uint8_t>(block_at[b] + g.size[b], after),
                                   std::span<const uint8_t>(was + before + g.size[b], after))
-                      << detail::Describe(c, o, blocks) << ": the " << after
-                      << " bytes after block " << b << " changed";
+                      << detail::Describe(c, o) << ": the " << after << " bytes after block " << b
+                      << " changed";
                 }
               }
               if (!same) return false;
