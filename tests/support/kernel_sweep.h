@@ -279,6 +279,8 @@ bool Run(const Options& o, const Layout& layout, Fill fill, Kernel kernel, Refer
       const detail::Geometry g(layout, n);
       for (size_t variant = 0; variant < o.variants; ++variant) {
         Model model;
+        // Storage even for no bytes, so that no reference sees a null pointer.
+        model.bytes.reserve(g.model_at.back() + g.size.back() + 1);
         model.bytes.resize(g.model_at.back() + g.size.back());
         for (auto& b : model.bytes) b = static_cast<uint8_t>(rng());
         for (size_t k = 0; k < ranges; ++k) {
