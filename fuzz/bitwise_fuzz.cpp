@@ -1,8 +1,10 @@
 // Bitwise combination of blocks, two ways.
 // Kernels: for every member, instruction-set level, length and placement of
 // S, T and D in one arena (apart, the same range, or partially overlapping),
-// the whole arena after the kernel equals the arena after the reference's
-// word-order pass, so nothing outside the ranges changes.
+// run on exact-size guarded copies of the ranges (apart ones each against its
+// own inaccessible page, overlapping ones in one block), the ranges after the
+// kernel equal the arena after the reference's word-order pass, and nothing
+// beside them changes.
 // Methods: on guarded blocks (guard page before or after), with D nil, a
 // block of any size, the receiver or the second block, no call faults,
 // references balance, nothing is raised, and the result, D and both inputs
@@ -42,7 +44,9 @@ jqx_ref::BitOp RefOp(unsigned member) {
 
 void Kernels(Input& in) {
   const unsigned member = in.byte() % 6;
-  const auto level = static_cast<jqx::cpu::Level>(in.byte() % (jqx::cpu::detected() + 1));
+  const uint8_t level_byte = in.byte();
+  const auto level = static_cast<jqx::cpu::Level>(level_byte % (jqx::cpu::detected() + 1));
+  const Flush side = level_byte & 0x80 ? Flush::kStart : Flush::kEnd;
   const size_t n = in.word() % 200;
   // Placements: near each other often, so partial overlaps are common.
   const size_t s = in.word() % (kArena - n);
@@ -51,26 +55,29 @@ void Kernels(Input& in) {
   const size_t d = near & 2 ? (s + in.byte() % 40) % (kArena - n) : in.word() % (kArena - n);
   const uint8_t mask = in.byte();
 
-  Bytes got(kArena);
-  for (auto& b : got) b = in.byte();
-  Bytes expected = got;
-  uint8_t* g = got.data();
+  Bytes start(kArena);
+  for (auto& b : start) b = in.byte();
+  Bytes expected = start;
   uint8_t* e = expected.data();
+  // The ranges on guarded pages: apart ones each against a guard, those that
+  // share bytes in one block.
+  jqxfuzz::GuardedRanges g(start, {{s, n}, {member == 3 ? s : t, n}, {d, n}}, side);
   jqx::cpu::set_cap(level);
   if (member < 3) {
     const bi::Op op = member == 0 ? bi::Op::kAnd : member == 1 ? bi::Op::kOr : bi::Op::kXor;
-    bi::Combine(op, g + s, g + t, g + d, n);
+    bi::Combine(op, g[0], g[1], g[2], n);
     jqx_ref::CombineWords(RefOp(member), e + s, e + t, 0, e + d, n);
   } else if (member == 3) {
-    bi::ExtractBits(g + s, g + d, n, mask);
+    bi::ExtractBits(g[0], g[2], n, mask);
     jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, e + s, nullptr, mask, e + d, n);
   } else {
     const uint8_t m = member == 4 ? 0xFF : mask;
-    bi::AndBits(g + s, g + t, g + d, n, m);
+    bi::AndBits(g[0], g[1], g[2], n, m);
     jqx_ref::AndBitsWords(e + s, e + t, e + d, n, m);
   }
   jqx::cpu::set_cap(jqx::cpu::kAVX2);
-  Check(got == expected, "kernel differs from the reference");
+  Check(g.Result(start) == expected, "kernel differs from the reference");
+  Check(g.AroundUntouched(), "kernel wrote beside its ranges");
 }
 
 using Pair = REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, REALmemoryBlock);

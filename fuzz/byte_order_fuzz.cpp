@@ -1,6 +1,8 @@
 // Differential fuzzer for byte-order conversion. For every input:
 //  - the unit-swap kernels at every processor level equal the per-element
-//    reference on the input's bytes, and change nothing outside the range;
+//    reference on the input's bytes, on exact-size guarded copies (flush
+//    against an inaccessible page after, then before), and change nothing
+//    outside the range;
 //  - an in-place member called through the host on a guarded block leaves
 //    exactly the bytes the rule gives (nothing for a range that does not fit),
 //    raises nothing and keeps its references balanced.
@@ -53,21 +55,22 @@ using jqxfuzz::Around;
 using jqxfuzz::Take64;
 
 void CheckKernels(const uint8_t* data, size_t size) {
-  constexpr size_t kMargin = 16;
+  const std::vector<uint8_t> start(data, data + size);
   for (size_t width : {size_t{2}, size_t{4}}) {
     const size_t units = size / width;
     for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
       jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
-      std::vector<uint8_t> got(kMargin + size + kMargin, 0xA5);
-      std::memcpy(got.data() + kMargin, data, size);
-      std::vector<uint8_t> want = got;
-      if (width == 2) {
-        jqx::byte_order_internal::SwapUnits16(got.data() + kMargin, units);
-      } else {
-        jqx::byte_order_internal::SwapUnits32(got.data() + kMargin, units);
+      for (Flush side : {Flush::kEnd, Flush::kStart}) {
+        jqxfuzz::GuardedRanges got(start, {{0, units * width}}, side);
+        if (width == 2) {
+          jqx::byte_order_internal::SwapUnits16(got[0], units);
+        } else {
+          jqx::byte_order_internal::SwapUnits32(got[0], units);
+        }
+        std::vector<uint8_t> want = start;
+        jqx_ref::ReverseElements(want.data(), units, width);
+        if (got.Result(start) != want || !got.AroundUntouched()) std::abort();
       }
-      jqx_ref::ReverseElements(want.data() + kMargin, units, width);
-      if (got != want) std::abort();
     }
     jqx::cpu::set_cap(jqx::cpu::kAVX2);
   }

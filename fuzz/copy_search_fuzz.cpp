@@ -1,7 +1,7 @@
 // Differential fuzzer for the search and compare methods. Invariants:
 //  - the sequence search kernel (with its default allowance, with none, and
 //    the two-way matcher alone) gives the naive first match at every
-//    processor level;
+//    processor level, on exact-size guarded copies of text and pattern;
 //  - FindBytesJQX, FindStringJQX, FindByteJQX, FindNotByteJQX, BytesZeroJQX
 //    and BytesEqualJQX, called through the host on guarded blocks with
 //    arbitrary offsets and counts, touch nothing outside the blocks (a fault
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "extensions/bytes/copy_search_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
@@ -113,15 +114,23 @@ void ExpectRefusal(bool refused, const char* what) {
   if (e && e->cls != "OutOfBoundsException") Fail(what, 0, 1);
 }
 
+// The search kernels at every level on exact-size guarded copies of text and
+// pattern (each against its own inaccessible page, after and then before).
 void Kernels(const Bytes& hay, const Bytes& pat) {
-  const size_t want = jqx_ref::Search(hay.data(), hay.size(), pat.data(), pat.size());
-  for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
-    jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
-    const size_t got[] = {bi::Search(hay.data(), hay.size(), pat.data(), pat.size()),
-                          bi::SearchWithSlack(hay.data(), hay.size(), pat.data(), pat.size(), 0),
-                          bi::TwoWaySearch(hay.data(), hay.size(), pat.data(), pat.size())};
-    for (size_t g : got) {
-      if (g != want) Fail("search kernel", static_cast<long long>(g), static_cast<long long>(want));
+  const size_t n = hay.size(), m = pat.size();
+  const size_t want = jqx_ref::Search(hay.data(), n, pat.data(), m);
+  Bytes both = hay;
+  both.insert(both.end(), pat.begin(), pat.end());
+  for (Flush side : {Flush::kEnd, Flush::kStart}) {
+    const jqxfuzz::GuardedRanges g(both, {{0, n}, {n, m}}, side);
+    for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
+      jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
+      const size_t got[] = {bi::Search(g[0], n, g[1], m), bi::SearchWithSlack(g[0], n, g[1], m, 0),
+                            bi::TwoWaySearch(g[0], n, g[1], m)};
+      for (size_t x : got) {
+        if (x != want)
+          Fail("search kernel", static_cast<long long>(x), static_cast<long long>(want));
+      }
     }
   }
   jqx::cpu::set_cap(jqx::cpu::kAVX2);

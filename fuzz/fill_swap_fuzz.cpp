@@ -1,6 +1,7 @@
 // Differential fuzzer for fill, invert and byte swapping. For every input:
 //  - the invert and reversal kernels at every processor level equal the
-//    byte-by-byte rules, and change nothing outside the range;
+//    byte-by-byte rules on exact-size guarded copies (flush against an
+//    inaccessible page after, then before), and change nothing outside;
 //  - each method called through the host on a guarded block leaves exactly
 //    the bytes the rule gives (clipped to the block's end, nothing before its
 //    start), raises nothing and keeps its references balanced.
@@ -48,21 +49,22 @@ using jqxfuzz::Around;
 using jqxfuzz::Take64;
 
 void CheckKernels(const uint8_t* data, size_t size) {
-  constexpr size_t kMargin = 16;
+  const std::vector<uint8_t> start(data, data + size);
   for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
     jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
     for (int k = 0; k < 2; ++k) {
-      std::vector<uint8_t> got(kMargin + size + kMargin, 0xA5);
-      std::memcpy(got.data() + kMargin, data, size);
-      std::vector<uint8_t> want = got;
-      if (k == 0) {
-        jqx::fill_swap_internal::InvertRange(got.data() + kMargin, size);
-        jqx_ref::InvertBytes(want.data() + kMargin, size);
-      } else {
-        jqx::fill_swap_internal::ReverseRange(got.data() + kMargin, size);
-        jqx_ref::ReverseBytes(want.data() + kMargin, size);
+      for (Flush side : {Flush::kEnd, Flush::kStart}) {
+        jqxfuzz::GuardedRanges got(start, {{0, size}}, side);
+        std::vector<uint8_t> want = start;
+        if (k == 0) {
+          jqx::fill_swap_internal::InvertRange(got[0], size);
+          jqx_ref::InvertBytes(want.data(), size);
+        } else {
+          jqx::fill_swap_internal::ReverseRange(got[0], size);
+          jqx_ref::ReverseBytes(want.data(), size);
+        }
+        if (got.Result(start) != want || !got.AroundUntouched()) std::abort();
       }
-      if (got != want) std::abort();
     }
   }
   jqx::cpu::set_cap(jqx::cpu::kAVX2);

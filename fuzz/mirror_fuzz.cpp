@@ -1,8 +1,10 @@
 // Mirroring, strided copies and bit expansion, two ways.
-// Kernels: at every instruction-set level the whole arena after a kernel
-// equals the arena after the plain reference, so nothing outside the range
-// the arguments name is written; strided copies may overlap their source,
-// expansion never does (the method copies first).
+// Kernels: at every instruction-set level, on exact-size guarded copies of
+// the bytes the arguments name (apart ranges each against its own
+// inaccessible page, overlapping ones in one block), the bytes after a kernel
+// equal the arena after the plain reference and nothing beside them changes;
+// strided copies may overlap their source, expansion never does (the method
+// copies first).
 // Methods: on guarded blocks (guard page before or after) with arguments
 // around 0, the size, -1 and the 64-bit extremes, no call faults, references
 // balance, and a call either raises OutOfBoundsException and changes nothing
@@ -57,54 +59,84 @@ struct Input : jqxfuzz::ByteReader {
 using jqxfuzz::Check;
 using jqxfuzz::Host;
 
+using jqxfuzz::GuardedRanges;
+
 void Kernels(Input& in) {
-  const unsigned which = in.byte() % 5;
+  const uint8_t which_byte = in.byte();
+  const unsigned which = which_byte % 5;
+  const Flush side = which_byte & 0x80 ? Flush::kStart : Flush::kEnd;
   const auto level = static_cast<jqx::cpu::Level>(in.byte() % (jqx::cpu::detected() + 1));
   const unsigned a = in.word(), b = in.word(), c = in.word(), e = in.byte(), f = in.byte();
-  Bytes got(kArena);
-  for (auto& x : got) x = in.byte();
-  Bytes expected = got;
-  uint8_t* g = got.data();
+  Bytes start(kArena);
+  for (auto& x : start) x = in.byte();
+  Bytes expected = start;
   uint8_t* r = expected.data();
 
+  // Each kernel on exact-size guarded copies of the bytes its arguments
+  // name; the copies written back over the arena must equal the reference's.
+  bool same = false, around = false;
+  const auto finish = [&](const GuardedRanges& g) {
+    same = g.Result(start) == expected;
+    around = g.AroundUntouched();
+  };
   jqx::cpu::set_cap(level);
   switch (which) {
     case 0: {  // bits in bytes: offset a, length b
       const size_t off = a % kArena, len = b % (kArena - off + 1);
-      mi::MirrorBitsInBytes(g + off, len);
+      GuardedRanges g(start, {{off, len}}, side);
+      mi::MirrorBitsInBytes(g[0], len);
       jqx_ref::MirrorBitsInBytes(r + off, len);
+      finish(g);
       break;
     }
     case 1: {  // bit range: start bit a, count b
       const size_t first = a % (8 * kArena), count = b % (8 * kArena - first + 1);
-      mi::MirrorBits(g + first / 8, static_cast<unsigned>(first % 8), count);
+      GuardedRanges g(start, {{first / 8, (first % 8 + count + 7) / 8}}, side);
+      mi::MirrorBits(g[0], static_cast<unsigned>(first % 8), count);
       if (count > 1) jqx_ref::MirrorBits(r, first, count);
+      finish(g);
       break;
     }
     case 2: {  // nth bytes within the arena, source and destination may overlap
       const size_t byteCount = 1 + e % 24, steps = f % 24;
       const ptrdiff_t step = static_cast<int8_t>(c & 0xFF) % 16;
       const size_t d = a % 256, s = 384 + b % 128;  // s +/- 15 * 22 stays inside
-      mi::CopyNthBytes(g + d, g + s, byteCount, step, steps);
+      // The source groups span from the lowest group start to the highest end.
+      const ptrdiff_t last = steps > 0 ? static_cast<ptrdiff_t>(steps - 1) * step : 0;
+      const size_t lo = s - static_cast<size_t>(last < 0 ? -last : 0);
+      const size_t hi = steps > 0 ? s + static_cast<size_t>(last > 0 ? last : 0) + byteCount : s;
+      GuardedRanges g(start, {{d, steps * byteCount}, {lo, hi - lo}}, side);
+      mi::CopyNthBytes(g[0], g[1] + (s - lo), byteCount, step, steps);
       jqx_ref::CopyNthBytes(r + d, r + s, byteCount, step, steps);
+      finish(g);
       break;
     }
     case 3: {  // nth bits, overlapping when the starts are close
       const uint64_t bitCount = e % 40, skip = f % 17, steps = c % 20;
       const uint64_t d = a % 2048, s = b % 2048;
-      mi::CopyNthBits(g + d / 8, d % 8, g + s / 8, s % 8, bitCount, skip, steps);
+      // Whole bytes of the destination run, and of the source bits read.
+      const size_t dBytes = static_cast<size_t>((d % 8 + bitCount * steps + 7) / 8);
+      const uint64_t lastBit = s + (steps > 0 ? (steps - 1) * (bitCount + skip) + bitCount : 0);
+      const size_t sBytes =
+          bitCount * steps > 0 ? static_cast<size_t>((lastBit - 1) / 8 - s / 8 + 1) : 0;
+      GuardedRanges g(start, {{d / 8, dBytes}, {s / 8, sBytes}}, side);
+      mi::CopyNthBits(g[0], d % 8, g[1], s % 8, bitCount, skip, steps);
       jqx_ref::CopyNthBits(r, d, r, s, bitCount, skip, steps);
+      finish(g);
       break;
     }
     default: {  // expansion, apart
       const size_t n = a % 100, s = b % (101 - n), d = 100 + c % (kArena - 100 - 8 * n);
-      mi::ExpandBits(g + s, n, g + d, static_cast<uint8_t>(e), static_cast<uint8_t>(f));
+      GuardedRanges g(start, {{s, n}, {d, 8 * n}}, side);
+      mi::ExpandBits(g[0], n, g[1], static_cast<uint8_t>(e), static_cast<uint8_t>(f));
       jqx_ref::ExpandBits(r + s, n, r + d, static_cast<uint8_t>(e), static_cast<uint8_t>(f));
+      finish(g);
       break;
     }
   }
   jqx::cpu::set_cap(jqx::cpu::kAVX2);
-  Check(got == expected, "kernel differs from the reference");
+  Check(same, "kernel differs from the reference");
+  Check(around, "kernel wrote beside its ranges");
 }
 
 using Range = void(REALmemoryBlock, int64_t, int64_t);

@@ -1,9 +1,10 @@
 // Differential fuzzer for sample-width conversion, scaling and min/max.
 // Kernels: at a random processor level, with source and destination placed
-// anywhere in one arena (apart or overlapping), the whole arena after the
-// narrowing, widening, 16-bit scaling, byte scaling (table and, when the
-// factor has one, the arithmetic plan) and min/max kernels equals the arena
-// after the reference's ascending loop, so nothing outside a range changes.
+// anywhere in one arena (apart or overlapping) and run on exact-size guarded
+// copies of their ranges, the bytes after the narrowing, widening, 16-bit
+// scaling, byte scaling (table and, when the factor has one, the arithmetic
+// plan) and min/max kernels equal the arena after the reference's ascending
+// loop, and nothing beside the ranges changes.
 // Methods: CopyUShortToByteJQX, CopyByteToUShortJQX, MultiplyUInt16JQX,
 // MultiplyUInt8JQX, MinJQX and MaxJQX on guarded blocks with offsets and
 // counts around the block's ends never fault, keep references balanced,
@@ -23,6 +24,7 @@
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/sample_width_internal.h"
 #include "extensions/numeric/scaling_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "host/host.h"
 #include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
@@ -119,28 +121,42 @@ void CheckKernels(FuzzedDataProvider& in) {
     default:
       break;
   }
-  Bytes want(kArena);
-  for (auto& x : want) x = in.ConsumeIntegral<uint8_t>();
-  Bytes got = want;
+  Bytes start(kArena);
+  for (auto& x : start) x = in.ConsumeIntegral<uint8_t>();
+  const Flush side = in.ConsumeBool() ? Flush::kStart : Flush::kEnd;
+  Bytes want = start;
+  // Each kernel on exact-size guarded copies of its ranges (apart ones each
+  // against its own inaccessible page, overlapping ones in one block).
+  bool same = true, around = true;
+  const auto finish = [&](const jqxfuzz::GuardedRanges& g) {
+    same = g.Result(start) == want;
+    around = g.AroundUntouched();
+  };
   switch (op) {
     case 0: {
       const int64_t divisor = in.ConsumeIntegralInRange<int64_t>(-2, 70000);
-      jqx::sample_width_internal::UShortToByte(&got[a], &got[d], n, divisor);
+      jqxfuzz::GuardedRanges g(start, {{a, 2 * n}, {d, n}}, side);
+      jqx::sample_width_internal::UShortToByte(g[0], g[1], n, divisor);
       jqx_ref::UShortToByte(want, a, d, n, divisor);
+      finish(g);
       break;
     }
     case 1: {
       const int64_t divisor = in.ConsumeIntegral<int64_t>();
-      jqx::sample_width_internal::ByteToUShort(&got[a], &got[d], n, divisor);
+      jqxfuzz::GuardedRanges g(start, {{a, n}, {d, 2 * n}}, side);
+      jqx::sample_width_internal::ByteToUShort(g[0], g[1], n, divisor);
       jqx_ref::ByteToUShort(want, a, d, n, divisor);
+      finish(g);
       break;
     }
     case 2: {
       const double f = Factor(in);
       const int64_t over = in.ConsumeIntegralInRange<int64_t>(-2, 66000);
       if (f < 0.0) break;
-      jqx::scaling_internal::ScaleU16(&got[a], n, f, over);
+      jqxfuzz::GuardedRanges g(start, {{a, 2 * n}}, side);
+      jqx::scaling_internal::ScaleU16(g[0], n, f, over);
       jqx_ref::Scale(&want[a], n, 2, f, over);
+      finish(g);
       break;
     }
     case 3: {
@@ -150,24 +166,29 @@ void CheckKernels(FuzzedDataProvider& in) {
       uint8_t table[256];
       jqx::scaling_internal::BuildTable(f, table);
       const auto plan = jqx::scaling_internal::PlanBytes(table, f);
+      jqxfuzz::GuardedRanges g(start, {{a, 2 * n}}, side);
       if (plan.arithmetic && in.ConsumeBool()) {
-        jqx::scaling_internal::ApplyPlan(&got[a], 2 * n, plan, over);
+        jqx::scaling_internal::ApplyPlan(g[0], 2 * n, plan, over);
       } else {
-        jqx::scaling_internal::ScaleU8(&got[a], 2 * n, f, over);
+        jqx::scaling_internal::ScaleU8(g[0], 2 * n, f, over);
       }
       jqx_ref::Scale(&want[a], 2 * n, 1, f, over);
+      finish(g);
       break;
     }
     default: {
       const bool is_signed = in.ConsumeBool(), is_max = in.ConsumeBool();
-      const size_t count = n / width;
-      jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], count, width, is_signed, is_max);
+      const size_t count = n / width, bytes = count * width;
+      jqxfuzz::GuardedRanges g(start, {{d, bytes}, {a, bytes}, {b, bytes}}, side);
+      jqx::minmax_internal::MinMax(g[0], g[1], g[2], count, width, is_signed, is_max);
       jqx_ref::MinMax(want, d, a, b, count, width, is_signed, is_max);
+      finish(g);
       break;
     }
   }
   jqx::cpu::set_cap(jqx::cpu::kAVX2);
-  Check(got == want, "kernel differs from the reference");
+  Check(same, "kernel differs from the reference");
+  Check(around, "kernel wrote beside its ranges");
 }
 
 // ---------------------------------------------------------------- methods

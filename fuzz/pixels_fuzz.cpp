@@ -14,6 +14,7 @@
 
 #include "extensions/numeric/pixels_internal.h"
 #include "extensions/numeric/sweep_polar_internal.h"
+#include "fuzz/fuzz_support.h"
 #include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
 
@@ -52,7 +53,9 @@ bool SameFloats(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, si
 }
 
 void FuzzPixels(Input& in, bool sums) {
-  const size_t align = in.take<uint8_t>() % 64;
+  const uint8_t align_byte = in.take<uint8_t>();
+  const size_t align = align_byte % 64;
+  const Flush side = align_byte & 0x40 ? Flush::kStart : Flush::kEnd;
   int64_t byte_max = 0, key[4] = {}, dest[4] = {};
   uint8_t flags = 0;
   double tolerance = 0;
@@ -64,12 +67,14 @@ void FuzzPixels(Input& in, bool sums) {
     for (auto& d : dest) d = in.take<int16_t>();
     tolerance = in.take<double>();
   }
-  std::vector<uint8_t> got(64 + align + in.n + 64, 0xC3);
-  std::memcpy(got.data() + 64 + align, in.p, in.n);
   const size_t pixels = in.n / 4;
-  std::vector<uint8_t> want = got;
-  uint8_t* g = got.data() + 64 + align;
-  uint8_t* w = want.data() + 64 + align;
+  const std::vector<uint8_t> start(in.p, in.p + 4 * pixels);
+  // The pixels start `align` bytes past a multiple of 64, their end as near
+  // an inaccessible page as that allows (or their start right after one).
+  jqxfuzz::GuardedRanges got(start, {{0, 4 * pixels}}, side, align);
+  std::vector<uint8_t> want = start;
+  uint8_t* g = got[0];
+  uint8_t* w = want.data();
   if (sums) {
     jqx::pixels_internal::FourthFromSum(g, pixels, flags & 1, byte_max, flags & 2);
     jqx_ref::FourthFromSum(w, pixels, flags & 1, byte_max, flags & 2);
@@ -81,7 +86,7 @@ void FuzzPixels(Input& in, bool sums) {
       jqx::pixels_internal::ReplaceKey(g, pixels, lo, hi, db);
     jqx_ref::ReplaceKey(w, pixels, key, dest, tolerance);
   }
-  Check(got == want);
+  Check(got.Result(start) == want && got.AroundUntouched());
 }
 
 void FuzzPixelCount(Input& in) {
@@ -99,34 +104,45 @@ void FuzzSweep(Input& in) {
   const int64_t lw2 = in.take<int32_t>();
   const double per_unit = in.take<double>();
   const size_t n = in.take<uint8_t>() % 96;
-  const size_t align = in.take<uint8_t>() % 16;
-  std::vector<uint8_t> got(align + 8 * n + 16, 0x3C), want = got;
-  jqx::sweep_polar_internal::SweepTable(got.data() + align, n, lw1, lw2, per_unit);
-  jqx_ref::SweepTable(want.data() + align, n, lw1, lw2, per_unit);
-  Check(got == want);
+  const uint8_t align_byte = in.take<uint8_t>();
+  const size_t align = align_byte % 16;
+  const Flush side = align_byte & 0x10 ? Flush::kStart : Flush::kEnd;
+  const std::vector<uint8_t> start(8 * n, 0x3C);
+  jqxfuzz::GuardedRanges got(start, {{0, 8 * n}}, side, align);
+  std::vector<uint8_t> want = start;
+  jqx::sweep_polar_internal::SweepTable(got[0], n, lw1, lw2, per_unit);
+  jqx_ref::SweepTable(want.data(), n, lw1, lw2, per_unit);
+  Check(got.Result(start) == want && got.AroundUntouched());
 }
 
 void FuzzConversion(Input& in, bool to_cartesian) {
-  const int shift = static_cast<int>(in.take<uint8_t>() % 97) - 48;  // receiver against source
-  std::vector<uint8_t> got(48 + in.n + 48 + 8, 0);
-  std::memcpy(got.data() + 48, in.p, in.n);
+  const uint8_t shift_byte = in.take<uint8_t>();
+  const int shift = static_cast<int>(shift_byte % 97) - 48;  // receiver against source
+  const Flush side = shift_byte / 97 == 1 ? Flush::kStart : Flush::kEnd;
   const size_t n = in.n / 8;
-  std::vector<uint8_t> want = got;
+  // Source at 48, receiver at 48 + shift, on guarded pages: in one block
+  // where they overlap.
+  std::vector<uint8_t> start(48 + 8 * n + 48, 0);
+  std::memcpy(start.data() + 48, in.p, 8 * n);
+  const size_t to = static_cast<size_t>(48 + shift);
+  jqxfuzz::GuardedRanges g(start, {{to, 8 * n}, {48, 8 * n}}, side);
+  std::vector<uint8_t> want = start;
   auto kernel = to_cartesian ? jqx::sweep_polar_internal::PolarToCartesian
                              : jqx::sweep_polar_internal::CartesianToPolar;
   auto reference = to_cartesian ? jqx_ref::PolarToCartesian : jqx_ref::CartesianToPolar;
-  kernel(got.data() + 48 + shift, got.data() + 48, n);
+  kernel(g[0], g[1], n);
+  const std::vector<uint8_t> got = g.Result(start);
+  Check(g.AroundUntouched());
   if (shift > 0 && static_cast<size_t>(shift) < 8 * n) {
     // A receiver just above its source reads results of earlier entries, so
     // a NaN's payload (see SameFloats) feeds into later values: compare with
     // the kernel taken one entry at a time, the order the pairs must keep.
-    for (size_t i = 0; i < n; ++i)
-      kernel(want.data() + 48 + shift + 8 * i, want.data() + 48 + 8 * i, 1);
+    for (size_t i = 0; i < n; ++i) kernel(want.data() + to + 8 * i, want.data() + 48 + 8 * i, 1);
     Check(got == want);
     return;
   }
-  reference(want.data() + 48 + shift, want.data() + 48, n);
-  Check(SameFloats(got, want, static_cast<size_t>(48 + shift), 2 * n));
+  reference(want.data() + to, want.data() + 48, n);
+  Check(SameFloats(got, want, to, 2 * n));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -27,135 +28,115 @@ jqx_ref::BitOp RefOp(bi::Op op) {
                              : jqx_ref::BitOp::kXor;
 }
 
-// One arena holds S, T and D: apart at chosen alignments, or placed at
-// chosen distances from each other (0: the same range). Everything outside
-// the ranges is compared too, so a stray write shows.
-struct Layout {
-  ptrdiff_t s, t, d;  // starts within the arena
-};
+using sweep::Level;
+using sweep::Model;
 
-constexpr size_t kArena = 1024;
-
-// Apart: three 256-byte slots; alignment a (0..31) of S, and derived ones of
-// T and D, so D's head before a 32-byte boundary takes every length.
-constexpr size_t kAlignments = 32;
-Layout Apart(size_t a) {
-  return {static_cast<ptrdiff_t>(64 + a), static_cast<ptrdiff_t>(384 + (a * 5) % 32),
-          static_cast<ptrdiff_t>(704 + (a * 11 + 3) % 32)};
-}
+// S, T and D apart, each flush against its own guard page, for every length
+// through two AVX2 steps and a tail (96) and some longer ones.
+const sweep::Options kApart = {.lengths = sweep::UpTo(96, 6, 1500)};
+const sweep::Layout kThree = sweep::Apart({sweep::Units(1), sweep::Units(1), sweep::Units(1)});
 
 TEST(BitwiseKernel, CombineMatchesByteRuleApart) {
-  ForEachLevel([] {
-    for (bi::Op op : kOps) {
-      for (size_t n = 0; n <= 96; ++n) {
-        for (size_t a = 0; a < kAlignments; ++a) {
-          const Layout l = Apart(a);
-          std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a));
-          std::vector<uint8_t> expected = got;
-          bi::Combine(op, got.data() + l.s, got.data() + l.t, got.data() + l.d, n);
-          jqx_ref::CombineWords(RefOp(op), expected.data() + l.s, expected.data() + l.t, 0,
-                                expected.data() + l.d, n);
-          ASSERT_EQ(got, expected) << "n " << n << " align " << a;
-        }
-      }
-    }
-  });
+  for (bi::Op op : kOps) {
+    const bool ok = sweep::Run(
+        kApart, kThree, sweep::NoFill{},
+        [op](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          bi::Combine(op, p[0], p[1], p[2], n);
+        },
+        [op](Model& m, size_t n) { jqx_ref::CombineWords(RefOp(op), m[0], m[1], 0, m[2], n); });
+    if (!ok) return;
+  }
 }
 
 TEST(BitwiseKernel, ExtractMatchesByteRuleApart) {
-  ForEachLevel([] {
-    for (size_t n = 0; n <= 96; ++n) {
-      for (size_t a = 0; a < kAlignments; ++a) {
-        const Layout l = Apart(a);
-        const auto mask = static_cast<uint8_t>(0x5A + n);
-        std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a));
-        std::vector<uint8_t> expected = got;
-        bi::ExtractBits(got.data() + l.s, got.data() + l.d, n, mask);
-        jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, expected.data() + l.s, nullptr, mask,
-                              expected.data() + l.d, n);
-        ASSERT_EQ(got, expected) << "n " << n << " align " << a;
-      }
-    }
-  });
+  const auto mask = [](size_t n) { return static_cast<uint8_t>(0x5A + n); };
+  sweep::Run(
+      kApart, sweep::Apart({sweep::Units(1), sweep::Units(1)}), sweep::NoFill{},
+      [&](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        bi::ExtractBits(p[0], p[1], n, mask(n));
+      },
+      [&](Model& m, size_t n) {
+        jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, m[0], nullptr, mask(n), m[1], n);
+      });
 }
 
 TEST(BitwiseKernel, AndBitsMatchesReferenceApart) {
-  ForEachLevel([] {
-    for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x0F}, uint8_t{0xA5}}) {
-      for (size_t n = 0; n <= 96; ++n) {
-        for (size_t a = 0; a < kAlignments; ++a) {
-          const Layout l = Apart(a);
-          std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n * 16 + a + mask));
-          std::vector<uint8_t> expected = got;
-          bi::AndBits(got.data() + l.s, got.data() + l.t, got.data() + l.d, n, mask);
-          jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t, expected.data() + l.d,
-                                n, mask);
-          ASSERT_EQ(got, expected) << "n " << n << " align " << a << " mask " << int{mask};
-        }
-      }
-    }
-  });
+  for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x0F}, uint8_t{0xA5}}) {
+    const bool ok = sweep::Run(
+        kApart, kThree, sweep::NoFill{},
+        [mask](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          bi::AndBits(p[0], p[1], p[2], n, mask);
+        },
+        [mask](Model& m, size_t n) { jqx_ref::AndBitsWords(m[0], m[1], m[2], n, mask); });
+    if (!ok) return;
+  }
 }
 
 // Distances of T and D from S: the same block (0) and partial overlaps on
-// both sides, where the word order decides the result.
-std::vector<Layout> Overlapping() {
-  std::vector<Layout> v;
-  const ptrdiff_t s = 300;
+// both sides, where the word order decides the result; the three ranges in
+// one block against the guard pages.
+std::vector<std::vector<ptrdiff_t>> Overlapping() {
+  std::vector<std::vector<ptrdiff_t>> v;
   for (ptrdiff_t dt : {0, 3, 40, -5, 250}) {
-    for (ptrdiff_t dd = -19; dd <= 19; ++dd) v.push_back({s, s + dt, s + dd});
-    v.push_back({s, s + dt, s + 250});  // D apart
+    for (ptrdiff_t dd = -19; dd <= 19; ++dd) v.push_back({0, dt, dd});
+    v.push_back({0, dt, 250});  // D apart
   }
   return v;
 }
 
+sweep::Options Lengths(std::vector<size_t> lengths) { return {.lengths = std::move(lengths)}; }
+
 TEST(BitwiseKernel, CombineFollowsWordOrderWhenBlocksOverlap) {
-  ForEachLevel([] {
-    for (bi::Op op : kOps) {
-      for (size_t n :
-           {size_t{0}, size_t{7}, size_t{13}, size_t{31}, size_t{64}, size_t{81}, size_t{130}}) {
-        for (const Layout& l : Overlapping()) {
-          std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n + 1000 * l.d));
-          std::vector<uint8_t> expected = got;
-          bi::Combine(op, got.data() + l.s, got.data() + l.t, got.data() + l.d, n);
-          jqx_ref::CombineWords(RefOp(op), expected.data() + l.s, expected.data() + l.t, 0,
-                                expected.data() + l.d, n);
-          ASSERT_EQ(got, expected) << "n " << n << " t-s " << l.t - l.s << " d-s " << l.d - l.s;
-        }
-      }
+  for (bi::Op op : kOps) {
+    for (const auto& shifts : Overlapping()) {
+      SCOPED_TRACE(testing::Message() << "t-s " << shifts[1] << " d-s " << shifts[2]);
+      const bool ok = sweep::Run(
+          Lengths({0, 7, 13, 31, 64, 81, 130}),
+          sweep::Within({sweep::Units(1), sweep::Units(1), sweep::Units(1)}, shifts),
+          sweep::NoFill{},
+          [op](Level l, uint8_t* const* p, size_t n) {
+            CapLevel cap(l);
+            bi::Combine(op, p[0], p[1], p[2], n);
+          },
+          [op](Model& m, size_t n) { jqx_ref::CombineWords(RefOp(op), m[0], m[1], 0, m[2], n); });
+      if (!ok) return;
     }
-  });
+  }
 }
 
 TEST(BitwiseKernel, ExtractFollowsWordOrderWhenBlocksOverlap) {
-  ForEachLevel([] {
-    for (size_t n : {size_t{0}, size_t{9}, size_t{13}, size_t{64}, size_t{81}, size_t{130}}) {
-      for (ptrdiff_t dd = -19; dd <= 19; ++dd) {
-        std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n + dd + 40));
-        std::vector<uint8_t> expected = got;
-        bi::ExtractBits(got.data() + 300, got.data() + 300 + dd, n, 0x3C);
-        jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, expected.data() + 300, nullptr, 0x3C,
-                              expected.data() + 300 + dd, n);
-        ASSERT_EQ(got, expected) << "n " << n << " d-s " << dd;
-      }
-    }
-  });
+  for (ptrdiff_t dd = -19; dd <= 19; ++dd) {
+    SCOPED_TRACE(testing::Message() << "d-s " << dd);
+    const bool ok = sweep::Run(
+        Lengths({0, 9, 13, 64, 81, 130}),
+        sweep::Within({sweep::Units(1), sweep::Units(1)}, {0, dd}), sweep::NoFill{},
+        [](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          bi::ExtractBits(p[0], p[1], n, 0x3C);
+        },
+        [](Model& m, size_t n) {
+          jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, m[0], nullptr, 0x3C, m[1], n);
+        });
+    if (!ok) return;
+  }
 }
 
 TEST(BitwiseKernel, AndBitsFollowsWordOrderWhenBlocksAliasOrOverlap) {
-  ForEachLevel([] {
-    for (size_t n :
-         {size_t{0}, size_t{5}, size_t{13}, size_t{32}, size_t{63}, size_t{81}, size_t{130}}) {
-      for (const Layout& l : Overlapping()) {
-        std::vector<uint8_t> got = Random(kArena, static_cast<uint32_t>(n + 1000 * l.d + l.t));
-        std::vector<uint8_t> expected = got;
-        bi::AndBits(got.data() + l.s, got.data() + l.t, got.data() + l.d, n, 0xF7);
-        jqx_ref::AndBitsWords(expected.data() + l.s, expected.data() + l.t, expected.data() + l.d,
-                              n, 0xF7);
-        ASSERT_EQ(got, expected) << "n " << n << " t-s " << l.t - l.s << " d-s " << l.d - l.s;
-      }
-    }
-  });
+  for (const auto& shifts : Overlapping()) {
+    SCOPED_TRACE(testing::Message() << "t-s " << shifts[1] << " d-s " << shifts[2]);
+    const bool ok = sweep::Run(
+        Lengths({0, 5, 13, 32, 63, 81, 130}),
+        sweep::Within({sweep::Units(1), sweep::Units(1), sweep::Units(1)}, shifts), sweep::NoFill{},
+        [](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          bi::AndBits(p[0], p[1], p[2], n, 0xF7);
+        },
+        [](Model& m, size_t n) { jqx_ref::AndBitsWords(m[0], m[1], m[2], n, 0xF7); });
+    if (!ok) return;
+  }
 }
 
 // Past 8 MiB a destination apart from its inputs is written with streaming

@@ -19,6 +19,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -149,55 +150,29 @@ TEST(ByteOrderScalar, SignedResultsAreTheReversedPattern) {
 
 // ---------------------------------------------------------------- unit-swap kernels
 
-// Random bytes to cut test buffers from.
-const std::vector<uint8_t>& Pool() {
-  static const std::vector<uint8_t> pool = [] {
-    std::vector<uint8_t> v(1 << 16);
-    std::mt19937 rng(7);
-    for (auto& b : v) b = static_cast<uint8_t>(rng());
-    return v;
-  }();
-  return pool;
-}
-
-// Runs the kernel and the per-element reference on the same random bytes for
-// every level, start alignment 0..63 and unit count up to max_units, inside
-// margins that neither may change. Stops at the first difference.
-void SweepUnits(size_t width, size_t max_units, void (*kernel)(uint8_t*, size_t)) {
-  constexpr size_t kMargin = 64;
-  size_t seed = 0;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t align = 0; align < 64; ++align) {
-      for (size_t units = 0; units <= max_units; ++units) {
-        const size_t total = kMargin + align + units * width + kMargin;
-        seed = (seed + 977) % (Pool().size() - total);
-        std::vector<uint8_t> got(Pool().begin() + seed, Pool().begin() + seed + total);
-        std::vector<uint8_t> want = got;
-        kernel(got.data() + kMargin + align, units);
-        jqx_ref::ReverseElements(want.data() + kMargin + align, units, width);
-        if (got != want) {
-          size_t at = 0;
-          while (got[at] == want[at]) ++at;
-          FAIL() << "level " << level << " align " << align << " units " << units
-                 << ": first difference at byte " << static_cast<long>(at - kMargin - align)
-                 << " of the range";
-        }
-      }
-    }
-  }
-}
-
 // Long ranges (256 bytes and more) start the AVX2 loop on a 32-byte boundary;
 // past that, two unrolled steps of 128 bytes and a tail.
 constexpr size_t kMaxBytes = 256 + 2 * 128 + 17;
 
+// The kernel against the per-element reference, units of `width` bytes.
+template <class Kernel>
+void SweepUnits(size_t width, Kernel kernel) {
+  sweep::InPlace(
+      {.lengths = sweep::UpTo(kMaxBytes / width, 6, 3000 / width, static_cast<uint32_t>(width))},
+      width,
+      [&](Level l, uint8_t* p, size_t units) {
+        CapLevel cap(l);
+        kernel(p, units);
+      },
+      [&](uint8_t* p, size_t units) { jqx_ref::ReverseElements(p, units, width); });
+}
+
 TEST(ByteOrderKernels, SwapUnits16MatchesTheElementLoop) {
-  SweepUnits(2, kMaxBytes / 2, jqx::byte_order_internal::SwapUnits16);
+  SweepUnits(2, jqx::byte_order_internal::SwapUnits16);
 }
 
 TEST(ByteOrderKernels, SwapUnits32MatchesTheElementLoop) {
-  SweepUnits(4, kMaxBytes / 4, jqx::byte_order_internal::SwapUnits32);
+  SweepUnits(4, jqx::byte_order_internal::SwapUnits32);
 }
 
 TEST(ByteOrderKernels, SwapUnits16OverEvery16BitValue) {

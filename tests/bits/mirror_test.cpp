@@ -16,37 +16,14 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
 namespace mi = jqx::mirror_internal;
 
-// A buffer with random canary bytes around a window at a chosen alignment,
-// so a kernel that writes outside the window is caught.
-class Window {
- public:
-  Window(size_t n, size_t align, uint32_t seed) : bytes_(Random(n + 256, seed)), n_(n) {
-    const auto base = reinterpret_cast<uintptr_t>(bytes_.data());
-    offset_ = ((64 - base % 64) % 64) + 64 + align;
-    original_ = bytes_;
-  }
-  uint8_t* data() { return bytes_.data() + offset_; }
-  std::vector<uint8_t> contents() const {
-    return {bytes_.begin() + static_cast<ptrdiff_t>(offset_),
-            bytes_.begin() + static_cast<ptrdiff_t>(offset_ + n_)};
-  }
-  // The bytes outside the window are as they were.
-  bool outside_untouched() const {
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-      if ((i < offset_ || i >= offset_ + n_) && bytes_[i] != original_[i]) return false;
-    }
-    return true;
-  }
-
- private:
-  std::vector<uint8_t> bytes_, original_;
-  size_t n_, offset_ = 0;
-};
+using sweep::Level;
+using sweep::Model;
 
 TEST(MirrorKernel, TableAndKernelMirrorEveryByteValue) {
   std::vector<uint8_t> all(256), expected(256);
@@ -65,34 +42,45 @@ TEST(MirrorKernel, TableAndKernelMirrorEveryByteValue) {
 }
 
 TEST(MirrorKernel, MirrorBitsInBytesMatchesReferenceAtEveryLengthAndAlignment) {
-  ForEachLevel([] {
-    for (size_t n = 0; n <= 100; ++n) {
-      for (size_t align = 0; align < 64; ++align) {
-        Window w(n, align, static_cast<uint32_t>(n * 64 + align));
-        std::vector<uint8_t> expected = w.contents();
-        jqx_ref::MirrorBitsInBytes(expected.data(), n);
-        mi::MirrorBitsInBytes(w.data(), n);
-        ASSERT_EQ(w.contents(), expected) << "n " << n << " align " << align;
-        ASSERT_TRUE(w.outside_untouched()) << "n " << n << " align " << align;
-      }
-    }
-  });
+  sweep::InPlace(
+      {.lengths = sweep::UpTo(100, 6, 2000)}, 1,
+      [](Level l, uint8_t* p, size_t n) {
+        CapLevel cap(l);
+        mi::MirrorBitsInBytes(p, n);
+      },
+      jqx_ref::MirrorBitsInBytes);
 }
 
+// Counts from 64 bits whose partial end bytes are equally long take the
+// whole-byte path (byte reversal and mirroring, 256 bits wide at the top
+// level): those at every alignment 0..63, with some longer ones; the others
+// go bit by bit, at alignments 0..15.
 TEST(MirrorKernel, MirrorBitsMatchesReferenceForEveryStartBitAndLength) {
-  ForEachLevel([] {
-    for (unsigned first = 0; first < 8; ++first) {
-      for (size_t count = 0; count <= 300; ++count) {
-        const size_t bytes = (first + count + 7) / 8;
-        Window w(bytes, (first + count) % 16, static_cast<uint32_t>(count * 8 + first));
-        std::vector<uint8_t> expected = w.contents();
-        if (count > 1) jqx_ref::MirrorBits(expected.data(), first, count);
-        mi::MirrorBits(w.data(), first, count);
-        ASSERT_EQ(w.contents(), expected) << "first " << first << " count " << count;
-        ASSERT_TRUE(w.outside_untouched()) << "first " << first << " count " << count;
-      }
+  for (unsigned first = 0; first < 8; ++first) {
+    SCOPED_TRACE(testing::Message() << "first bit " << first);
+    const auto whole = [first](size_t count) {
+      return count >= 64 && (2 * first + count) % 8 == 0;
+    };
+    std::vector<size_t> wide, bitwise;
+    for (size_t count = 0; count <= 300; ++count) (whole(count) ? wide : bitwise).push_back(count);
+    std::mt19937 rng(first);
+    for (int k = 0; k < 3; ++k) wide.push_back(8 * (40 + rng() % 260) - 2 * first);
+    for (const auto& [lengths, alignments] :
+         {std::pair{wide, size_t{64}}, std::pair{bitwise, size_t{16}}}) {
+      const bool ok = sweep::Run(
+          {.lengths = lengths, .alignments = alignments},
+          sweep::Apart({[first](size_t count) { return (first + count + 7) / 8; }}),
+          sweep::NoFill{},
+          [first](Level l, uint8_t* const* p, size_t count) {
+            CapLevel cap(l);
+            mi::MirrorBits(p[0], first, count);
+          },
+          [first](Model& m, size_t count) {
+            if (count > 1) jqx_ref::MirrorBits(m[0], first, count);
+          });
+      if (!ok) return;
     }
-  });
+  }
 }
 
 struct NthBytesCase {
@@ -151,24 +139,18 @@ TEST(MirrorKernel, CopyNthBitsMatchesReferenceApartAndOverlapping) {
   }
 }
 
+// The destination at every alignment 0..63 with the source at each of 0..15.
 TEST(MirrorKernel, ExpandBitsMatchesReferenceAtEveryLengthAndAlignment) {
-  ForEachLevel([] {
-    for (size_t n = 0; n <= 50; ++n) {
-      for (size_t sa = 0; sa < 16; ++sa) {
-        for (size_t da = 0; da < 16; ++da) {
-          const auto seed = static_cast<uint32_t>((n * 16 + sa) * 16 + da);
-          Window src(n, sa, seed), dst(8 * n, da, seed + 1);
-          const uint8_t low = static_cast<uint8_t>(seed * 7),
-                        high = static_cast<uint8_t>(seed * 13);
-          std::vector<uint8_t> expected(8 * n);
-          jqx_ref::ExpandBits(src.data(), n, expected.data(), low, high);
-          mi::ExpandBits(src.data(), n, dst.data(), low, high);
-          ASSERT_EQ(dst.contents(), expected) << "n " << n << " sa " << sa << " da " << da;
-          ASSERT_TRUE(dst.outside_untouched()) << "n " << n << " sa " << sa << " da " << da;
-        }
-      }
-    }
-  });
+  const auto low = [](size_t n) { return static_cast<uint8_t>(n * 7); };
+  const auto high = [](size_t n) { return static_cast<uint8_t>(n * 13); };
+  sweep::Run(
+      {.lengths = sweep::UpTo(50, 4, 600), .second_alignments = 16},
+      sweep::Apart({sweep::Units(8), sweep::Units(1)}), sweep::NoFill{},
+      [&](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        mi::ExpandBits(p[1], n, p[0], low(n), high(n));
+      },
+      [&](Model& m, size_t n) { jqx_ref::ExpandBits(m[1], n, m[0], low(n), high(n)); });
 }
 
 // Destinations of 8 MiB and more are written with streaming stores after a

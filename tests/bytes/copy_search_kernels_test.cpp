@@ -2,20 +2,21 @@
 // processor level, length and start alignment, on buffers that end (or
 // begin) at an inaccessible page so that a load outside the range faults.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extensions/bytes/copy_search_internal.h"
 #include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
 #include "support/cpu_levels.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -24,162 +25,108 @@ using jqx::cpu::Level;
 
 static_assert(bi::kNotFound == jqx_ref::kNone);
 
-// Pages with an inaccessible page on each side. Bytes placed with At() end
-// flush against the upper guard; with AtStart() they begin at the lower one.
-class Guarded {
- public:
-  explicit Guarded(size_t capacity) {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    span_ = (capacity + page_ - 1) / page_ * page_;
-    base_ = static_cast<uint8_t*>(
-        mmap(nullptr, span_ + 2 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base_ + page_, span_, PROT_READ | PROT_WRITE);
-  }
-  ~Guarded() { munmap(base_, span_ + 2 * page_); }
-  uint8_t* At(const std::vector<uint8_t>& bytes) {
-    uint8_t* p = base_ + page_ + span_ - bytes.size();
-    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-    return p;
-  }
-  uint8_t* AtStart(const std::vector<uint8_t>& bytes) {
-    uint8_t* p = base_ + page_;
-    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-    return p;
-  }
-
- private:
-  size_t page_ = 0, span_ = 0;
-  uint8_t* base_ = nullptr;
-};
+using sweep::Model;
 
 // Past two unrolled AVX2 steps of the single-byte scans (2 x 256 bytes),
 // the alignment head and a tail; the set search steps by 64.
 constexpr size_t kMaxLen = 2 * 256 + 32 + 17;
 constexpr size_t kMaxSetLen = 2 * 64 + 32 + 17;
 
-std::mt19937& Rng() {
-  static std::mt19937 rng(20240601);
-  return rng;
-}
-
-// Random bytes of length n that avoid `avoid` (by flipping its low bit).
-std::vector<uint8_t> RandomAvoiding(size_t n, uint8_t avoid) {
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) {
-    b = static_cast<uint8_t>(Rng()());
-    if (b == avoid) b ^= 1;
+// Random bytes that avoid `avoid` (by flipping its low bit).
+void RandomAvoiding(uint8_t* p, size_t n, uint8_t avoid, std::mt19937& rng) {
+  for (size_t i = 0; i < n; ++i) {
+    p[i] = static_cast<uint8_t>(rng());
+    if (p[i] == avoid) p[i] ^= 1;
   }
-  return v;
 }
 
-// Where a hit is planted for length n: nowhere, at both ends, and a few
-// random places.
-std::vector<size_t> HitPositions(size_t n) {
-  std::vector<size_t> at{jqx_ref::kNone};
-  if (n == 0) return at;
-  at.push_back(0);
-  at.push_back(n - 1);
-  for (int k = 0; k < 3; ++k) at.push_back(Rng()() % n);
-  return at;
+// Where variant 0..5 plants a hit in a range of n bytes: nowhere, at both
+// ends, and three random places.
+constexpr size_t kHitVariants = 6;
+size_t Hit(size_t n, size_t variant, std::mt19937& rng) {
+  if (n == 0 || variant == 0) return jqx_ref::kNone;
+  if (variant == 1) return 0;
+  if (variant == 2) return n - 1;
+  return rng() % n;
 }
 
-// Runs check(p, n, hit) for every level, length 0..max_len and start
-// alignment 0..63, with p on a guarded page (upper guard for most
-// alignments, lower guard for alignment 0 of the page).
-template <class Make, class Check>
-void SweepScan(Make make, Check check, size_t max_len = kMaxLen) {
-  Guarded mem(max_len + 64);
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t n = 0; n <= max_len; ++n) {
-      for (size_t hit : HitPositions(n)) {
-        std::vector<uint8_t> bytes = make(n, hit);
-        for (size_t align = 0; align < 64; ++align) {
-          // Upper guard: the range ends at the page end, starts `align` later.
-          std::vector<uint8_t> shifted(align, 0xEE);
-          shifted.insert(shifted.end(), bytes.begin(), bytes.end());
-          const uint8_t* p = mem.At(shifted) + align;
-          if (!check(p, n)) {
-            ADD_FAILURE() << "level " << level << " length " << n << " hit " << long(hit)
-                          << " align " << align;
-            return;
-          }
-        }
-        const uint8_t* p = mem.AtStart(bytes);
-        if (!check(p, n)) {
-          ADD_FAILURE() << "level " << level << " length " << n << " hit " << long(hit)
-                        << " at page start";
-          return;
-        }
-      }
-    }
-  }
+// A scan over one guarded range: every level, length 0..max_len and some
+// longer ones, every alignment, each with the hits of Hit().
+template <class Fill, class Kernel, class Reference>
+void SweepScan(Fill fill, Kernel kernel, Reference reference, size_t max_len = kMaxLen) {
+  sweep::Run(
+      {.lengths = sweep::UpTo(max_len, 4, 3000), .variants = kHitVariants},
+      sweep::Apart({sweep::Units(1)}),
+      [&](Model& m, size_t n, size_t variant, std::mt19937& rng) {
+        fill(m[0], n, Hit(n, variant, rng), rng);
+      },
+      [&](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        return kernel(p[0], n);
+      },
+      [&](Model& m, size_t n) { return reference(m[0], n); });
 }
 
 TEST(CopySearchKernels, FindByteMatchesTheByteRule) {
   uint8_t v = 0;
   SweepScan(
-      [&](size_t n, size_t hit) {
+      [&](uint8_t* b, size_t n, size_t hit, std::mt19937& rng) {
         v = static_cast<uint8_t>(v + 37);  // every value over the sweep
-        std::vector<uint8_t> b = RandomAvoiding(n, v);
+        RandomAvoiding(b, n, v, rng);
         if (hit != jqx_ref::kNone) {
           b[hit] = v;
           // A second hit after the first must not win.
           if (hit + 1 < n) b[n - 1] = v;
         }
-        return b;
       },
-      [&](const uint8_t* p, size_t n) {
-        return bi::FindByte(p, n, v) == jqx_ref::FindByte(p, n, v);
-      });
+      [&](const uint8_t* p, size_t n) { return bi::FindByte(p, n, v); },
+      [&](const uint8_t* p, size_t n) { return jqx_ref::FindByte(p, n, v); });
 }
 
 TEST(CopySearchKernels, FindNotByteMatchesTheByteRule) {
   uint8_t v = 0;
   SweepScan(
-      [&](size_t n, size_t hit) {
+      [&](uint8_t* b, size_t n, size_t hit, std::mt19937&) {
         v = static_cast<uint8_t>(v + 37);
-        std::vector<uint8_t> b(n, v);
+        std::fill(b, b + n, v);
         if (hit != jqx_ref::kNone) {
           // Differ in one bit only, or anyhow.
           b[hit] = static_cast<uint8_t>(v ^ (hit % 2 ? 0x80 : (1u << (hit % 8))));
           if (hit + 1 < n) b[n - 1] = static_cast<uint8_t>(v + 1);
         }
-        return b;
       },
-      [&](const uint8_t* p, size_t n) {
-        return bi::FindNotByte(p, n, v) == jqx_ref::FindNotByte(p, n, v);
-      });
+      [&](const uint8_t* p, size_t n) { return bi::FindNotByte(p, n, v); },
+      [&](const uint8_t* p, size_t n) { return jqx_ref::FindNotByte(p, n, v); });
 }
 
 TEST(CopySearchKernels, AllZeroMatchesTheByteRule) {
   SweepScan(
-      [](size_t n, size_t hit) {
-        std::vector<uint8_t> b(n, 0);
+      [](uint8_t* b, size_t n, size_t hit, std::mt19937&) {
+        std::fill(b, b + n, 0);
         if (hit != jqx_ref::kNone) b[hit] = static_cast<uint8_t>(1u << (hit % 8));
-        return b;
       },
-      [](const uint8_t* p, size_t n) { return bi::AllZero(p, n) == jqx_ref::AllZero(p, n); });
+      [](const uint8_t* p, size_t n) { return bi::AllZero(p, n); },
+      [](const uint8_t* p, size_t n) { return jqx_ref::AllZero(p, n); });
 }
 
 TEST(CopySearchKernels, EqualFindsEveryDifference) {
-  // The second range holds the pattern, flush against its own guard page; the
-  // first holds it too, but for one bit at the planted position.
-  const auto pattern = [](size_t i) { return static_cast<uint8_t>(i * 131 + 7); };
-  Guarded other(kMaxLen + 64);
-  SweepScan(
-      [&](size_t n, size_t hit) {
-        std::vector<uint8_t> b(n);
-        for (size_t i = 0; i < n; ++i) b[i] = pattern(i);
-        if (hit != jqx_ref::kNone) b[hit] ^= static_cast<uint8_t>(1u << (hit % 8));
-        return b;
+  // Two guarded ranges holding the same pattern, the first with one bit
+  // changed at the planted position; compared both ways round.
+  sweep::Run(
+      {.lengths = sweep::UpTo(kMaxLen, 4, 3000), .variants = kHitVariants},
+      sweep::Apart({sweep::Units(1), sweep::Units(1)}),
+      [](Model& m, size_t n, size_t variant, std::mt19937& rng) {
+        std::memcpy(m[0], m[1], n);
+        const size_t hit = Hit(n, variant, rng);
+        if (hit != jqx_ref::kNone) m[0][hit] ^= static_cast<uint8_t>(1u << (hit % 8));
       },
-      [&](const uint8_t* p, size_t n) {
-        std::vector<uint8_t> want(n);
-        for (size_t i = 0; i < n; ++i) want[i] = pattern(i);
-        const uint8_t* q = other.At(want);
-        const bool same = std::memcmp(p, q, n) == 0;
-        return bi::Equal(p, q, n) == same && bi::Equal(q, p, n) == same;
+      [](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        return std::pair{bi::Equal(p[0], p[1], n), bi::Equal(p[1], p[0], n)};
+      },
+      [](Model& m, size_t n) {
+        const bool same = std::memcmp(m[0], m[1], n) == 0;
+        return std::pair{same, same};
       });
 }
 
@@ -188,26 +135,25 @@ TEST(CopySearchKernels, FindInSetMatchesTheNestedLoop) {
   bi::ByteSet set;
   size_t round = 0;
   SweepScan(
-      [&](size_t n, size_t hit) {
+      [&](uint8_t* b, size_t n, size_t hit, std::mt19937& rng) {
         // Set sizes 1 (the byte search), a few, many, and every value.
         static const size_t kSizes[] = {1, 2, 3, 7, 16, 100, 255, 256};
         const size_t count = kSizes[round++ % std::size(kSizes)];
         std::vector<uint8_t> all(256);
         for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
-        std::shuffle(all.begin(), all.end(), Rng());
+        std::shuffle(all.begin(), all.end(), rng);
         values.assign(all.begin(), all.begin() + count);
         set = bi::ByteSet{};
         for (uint8_t x : values) set.Add(x);
         std::vector<uint8_t> others(all.begin() + count, all.end());
-        std::vector<uint8_t> b(n);
-        for (auto& x : b) {
-          x = others.empty() ? values[0] : others[Rng()() % others.size()];
+        for (size_t i = 0; i < n; ++i) {
+          b[i] = others.empty() ? values[0] : others[rng() % others.size()];
         }
-        if (hit != jqx_ref::kNone) b[hit] = values[Rng()() % count];
-        return b;
+        if (hit != jqx_ref::kNone) b[hit] = values[rng() % count];
       },
+      [&](const uint8_t* p, size_t n) { return bi::FindInSet(p, n, set); },
       [&](const uint8_t* p, size_t n) {
-        return bi::FindInSet(p, n, set) == jqx_ref::FindAnyOf(p, n, values.data(), values.size());
+        return jqx_ref::FindAnyOf(p, n, values.data(), values.size());
       },
       kMaxSetLen);
 }
@@ -319,33 +265,36 @@ TEST(CopySearchKernels, SearchOnRepetitiveTexts) {
   }
 }
 
-// Text lengths 0..80 at start alignments 0..63, the text ending at a guard
-// page, a pattern planted at both ends, elsewhere or nowhere: no load
-// outside the text, the first match found.
+// Text lengths 0..80 at start alignments 0..63, text and pattern on guarded
+// pages, a pattern planted at both ends, elsewhere or nowhere: no load
+// outside either, the first match found.
 TEST(CopySearchKernels, SearchStaysInsideTheTextAtEveryLengthAndAlignment) {
-  Guarded mem(80 + 64);
-  for (Level level : SearchLevels()) {
-    CapLevel cap(level);
-    for (size_t n = 0; n <= 80; ++n) {
-      for (size_t m : {1, 2, 3, 5, 8, 16, 17, 33}) {
-        if (m > n + 1) continue;
-        const std::vector<uint8_t> pat = Text(m, 3, static_cast<uint32_t>(m));
-        std::vector<size_t> places{n};  // n: not planted
-        if (m <= n) places.insert(places.end(), {0, n - m, (n - m) / 2, (n - m) / 3});
-        for (size_t at : places) {
-          std::vector<uint8_t> text = Text(n, 4, static_cast<uint32_t>(n * 131 + at));
-          if (at + m <= n) std::copy(pat.begin(), pat.end(), text.begin() + at);
-          for (size_t align = 0; align < 64; ++align) {
-            std::vector<uint8_t> shifted(align, 'x');
-            shifted.insert(shifted.end(), text.begin(), text.end());
-            const uint8_t* hay = mem.At(shifted) + align;
-            ASSERT_TRUE(SearchAgrees(hay, n, pat.data(), m))
-                << "level " << level << " align " << align;
-          }
-          ASSERT_TRUE(SearchAgrees(mem.AtStart(text), n, pat.data(), m)) << "level " << level;
-        }
-      }
-    }
+  for (size_t m : {1, 2, 3, 5, 8, 16, 17, 33}) {
+    SCOPED_TRACE(testing::Message() << "pattern length " << m);
+    const std::vector<uint8_t> pat = Text(m, 3, static_cast<uint32_t>(m));
+    std::vector<size_t> lengths;
+    for (size_t n = m - 1; n <= 80; ++n) lengths.push_back(n);
+    const bool ok = sweep::Run(
+        {.levels = SearchLevels(), .lengths = lengths, .variants = 5},
+        sweep::Apart({sweep::Units(1), sweep::Fixed(m)}),
+        [&](Model& model, size_t n, size_t variant, std::mt19937& rng) {
+          for (size_t i = 0; i < n; ++i) model[0][i] = static_cast<uint8_t>('a' + rng() % 4);
+          std::copy(pat.begin(), pat.end(), model[1]);
+          if (m > n || variant == 0) return;  // not planted
+          const size_t places[] = {0, n - m, (n - m) / 2, (n - m) / 3};
+          std::copy(pat.begin(), pat.end(), model[0] + places[variant - 1]);
+        },
+        [m](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          return std::array{bi::Search(p[0], n, p[1], m), bi::SearchWithSlack(p[0], n, p[1], m, 0),
+                            bi::SearchWithSlack(p[0], n, p[1], m, 40),
+                            bi::TwoWaySearch(p[0], n, p[1], m)};
+        },
+        [m](Model& model, size_t n) {
+          const size_t want = jqx_ref::Search(model[0], n, model[1], m);
+          return std::array{want, want, want, want};
+        });
+    if (!ok) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // Fill, invert and byte swapping: the invert and reversal kernels against the
-// byte-by-byte rules at every processor level, length and alignment, the range
-// rule, and the five registered methods through the host.
+// byte-by-byte rules at every processor level, length and alignment on
+// guarded buffers, the range rule, and the five registered methods through
+// the host.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -22,66 +24,34 @@ using jqx::cpu::Level;
 
 // ---------------------------------------------------------------- kernels
 
-const std::vector<uint8_t>& Pool() {
-  static const std::vector<uint8_t> pool = [] {
-    std::vector<uint8_t> v(1 << 16);
-    std::mt19937 rng(11);
-    for (auto& b : v) b = static_cast<uint8_t>(rng());
-    return v;
-  }();
-  return pool;
-}
-
-// The kernel and the reference on the same random bytes, for every level,
-// start alignment 0..63 and length 0..max_len, inside margins neither may
-// change. Stops at the first difference.
-void Sweep(size_t max_len, void (*kernel)(uint8_t*, size_t), void (*reference)(uint8_t*, size_t)) {
-  constexpr size_t kMargin = 64;
-  size_t seed = 0;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t align = 0; align < 64; ++align) {
-      for (size_t n = 0; n <= max_len; ++n) {
-        const size_t total = kMargin + align + n + kMargin;
-        seed = (seed + 1009) % (Pool().size() - total);
-        std::vector<uint8_t> got(Pool().begin() + seed, Pool().begin() + seed + total);
-        std::vector<uint8_t> want = got;
-        kernel(got.data() + kMargin + align, n);
-        reference(want.data() + kMargin + align, n);
-        if (got != want) {
-          size_t at = 0;
-          while (got[at] == want[at]) ++at;
-          FAIL() << "level " << level << " align " << align << " length " << n
-                 << ": first difference at byte " << static_cast<long>(at - kMargin - align)
-                 << " of the range";
-        }
-      }
-    }
-  }
-}
+namespace fs = jqx::fill_swap_internal;
 
 // Long ranges (256 bytes and more) start the AVX2 loops on a 32-byte
 // boundary; past that, two unrolled steps of 128 bytes and a tail.
 constexpr size_t kMaxLen = 256 + 2 * 128 + 17;
 
 TEST(FillSwapKernels, InvertMatchesTheByteRule) {
-  Sweep(kMaxLen, jqx::fill_swap_internal::InvertRange, jqx_ref::InvertBytes);
+  sweep::InPlace(
+      {.lengths = sweep::UpTo(kMaxLen, 6, 3000)}, 1,
+      [](Level l, uint8_t* p, size_t n) {
+        CapLevel cap(l);
+        fs::InvertRange(p, n);
+      },
+      jqx_ref::InvertBytes);
 }
 
 TEST(FillSwapKernels, ReverseMatchesTheByteRule) {
   // Reversal pairs the two ends, so odd and even middles both need covering;
   // longer lengths reach the unrolled loops several times over.
-  Sweep(kMaxLen, jqx::fill_swap_internal::ReverseRange, jqx_ref::ReverseBytes);
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t n : {511u, 512u, 513u, 1000u, 4097u}) {
-      std::vector<uint8_t> got(Pool().begin(), Pool().begin() + static_cast<long>(n));
-      std::vector<uint8_t> want = got;
-      jqx::fill_swap_internal::ReverseRange(got.data(), n);
-      jqx_ref::ReverseBytes(want.data(), n);
-      EXPECT_EQ(got, want) << "level " << level << " length " << n;
-    }
-  }
+  std::vector<size_t> lengths = sweep::UpTo(kMaxLen, 6, 3000, 2);
+  lengths.insert(lengths.end(), {1000, 4097});
+  sweep::InPlace(
+      {.lengths = lengths}, 1,
+      [](Level l, uint8_t* p, size_t n) {
+        CapLevel cap(l);
+        fs::ReverseRange(p, n);
+      },
+      jqx_ref::ReverseBytes);
 }
 
 TEST(FillSwapKernels, InvertOverEveryByteValue) {

@@ -17,6 +17,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -68,30 +69,32 @@ Bytes PairsAt(size_t size, size_t a, size_t b, size_t n, unsigned width, std::mt
 
 // ---------------------------------------------------------------- kernel
 
+// The kernel for one kind on ranges (d, a, b) laid out as `layout`.
+bool Sweep(const sweep::Options& o, const sweep::Layout& layout, Kind k, bool is_max) {
+  return sweep::Run(
+      o, layout,
+      [k](sweep::Model& m, size_t n, size_t, std::mt19937& rng) {
+        FillPairs(m[1], m[2], n, k.width, rng);
+      },
+      [k, is_max](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        jqx::minmax_internal::MinMax(p[0], p[1], p[2], n, k.width, k.is_signed, is_max);
+      },
+      [k, is_max](sweep::Model& m, size_t n) {
+        jqx_ref::MinMax(m.bytes, m.at[0], m.at[1], m.at[2], n, k.width, k.is_signed, is_max);
+      });
+}
+
 TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
-  constexpr size_t kMargin = 32;
-  std::mt19937 rng(8);
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (Kind k : kKinds) {
-      for (bool is_max : {false, true}) {
-        // Two unrolled AVX2 steps and a tail, and never fewer than 80.
-        const size_t max_count = std::max<size_t>(80, 2 * 64 / k.width + 17);
-        for (size_t align = 0; align < 16; ++align) {
-          for (size_t n = 0; n <= max_count; ++n) {
-            const size_t bytes = n * k.width;
-            const size_t a = kMargin + (align + 3) % 16;
-            const size_t b = a + bytes + kMargin + (align + 7) % 16;
-            const size_t d = b + bytes + kMargin + align;
-            Bytes want = PairsAt(d + bytes + kMargin, a, b, n, k.width, rng);
-            Bytes got = want;
-            jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
-                                         is_max);
-            jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
-            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max) << " align "
-                                       << align << " count " << n;
-          }
-        }
+  for (Kind k : kKinds) {
+    for (bool is_max : {false, true}) {
+      SCOPED_TRACE(Name(k, is_max));
+      // Two unrolled AVX2 steps and a tail, and never fewer than 80.
+      const size_t max_count = std::max<size_t>(80, 2 * 64 / k.width + 17);
+      const sweep::Extent e = sweep::Units(k.width);
+      if (!Sweep({.lengths = sweep::UpTo(max_count, 4, 1200 / k.width, k.width)},
+                 sweep::Apart({e, e, e}), k, is_max)) {
+        return;
       }
     }
   }
@@ -99,25 +102,20 @@ TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
 
 TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
   // The destination at every distance from a source that overlaps it, and a
-  // little beyond, for counts inside one vector, one AVX2 step and longer.
-  std::mt19937 rng(21);
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (Kind k : kKinds) {
-      for (bool is_max : {false, true}) {
-        for (size_t n : {size_t{1}, size_t{3}, size_t{32} / k.width, size_t{64} / k.width + 5}) {
-          const int bytes = static_cast<int>(n * k.width);
-          for (int shift = -bytes - 4; shift <= bytes + 4; ++shift) {
-            const size_t a = 128, b = 128 + 256;
-            // Odd shifts move against the first source, even ones the second.
-            const size_t d = static_cast<size_t>(static_cast<int>(shift % 2 ? a : b) + shift);
-            Bytes want = PairsAt(768, a, b, n, k.width, rng);
-            Bytes got = want;
-            jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed,
-                                         is_max);
-            jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
-            ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Name(k, is_max) << " count "
-                                       << n << " destination shifted " << shift;
+  // little beyond, for counts inside one vector, one AVX2 step and longer;
+  // the sources 256 bytes apart, all three in one guarded block.
+  for (Kind k : kKinds) {
+    for (bool is_max : {false, true}) {
+      SCOPED_TRACE(Name(k, is_max));
+      const sweep::Extent e = sweep::Units(k.width);
+      for (size_t n : {size_t{1}, size_t{3}, size_t{32} / k.width, size_t{64} / k.width + 5}) {
+        const int bytes = static_cast<int>(n * k.width);
+        for (int shift = -bytes - 4; shift <= bytes + 4; ++shift) {
+          SCOPED_TRACE(testing::Message() << "destination shifted " << shift);
+          // Odd shifts move against the first source, even ones the second.
+          const ptrdiff_t a = shift % 2 ? -shift : -256 - shift;
+          if (!Sweep({.lengths = {n}}, sweep::Within({e, e, e}, {0, a, a + 256}), k, is_max)) {
+            return;
           }
         }
       }

@@ -15,6 +15,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -28,29 +29,21 @@ constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 
 // ---------------------------------------------------------------- kernels
 
-// Runs `kernel` and `reference` on copies of the same bytes for every level,
-// start alignment 0..63 and pixel count 0..40, inside margins neither may
-// change. `fill` makes the contents.
+// Runs `kernel` and `reference` on the same pixels for every level, start
+// alignment 0..63, pixel count 0..40 and some longer runs, on guarded
+// buffers. fill(channel, rng) makes each byte.
 template <class Kernel, class Reference, class Fill>
-void SweepPixels(Kernel kernel, Reference reference, Fill fill) {
-  constexpr size_t kMargin = 64;
-  std::mt19937 rng(5);
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t align = 0; align < 64; ++align) {
-      for (size_t n = 0; n <= 40; ++n) {
-        std::vector<uint8_t> got(kMargin + align + 4 * n + kMargin);
-        for (auto& b : got) b = fill(rng);
-        std::vector<uint8_t> want = got;
-        kernel(got.data() + kMargin + align, n);
-        reference(want.data() + kMargin + align, n);
-        if (got != want) {
-          ADD_FAILURE() << "level " << level << ", alignment " << align << ", pixels " << n;
-          return;
-        }
-      }
-    }
-  }
+bool SweepPixels(Kernel kernel, Reference reference, Fill fill) {
+  return sweep::InPlace(
+      {.lengths = sweep::UpTo(40, 4, 400)}, 4,
+      [&](Level l, uint8_t* p, size_t n) {
+        CapLevel cap(l);
+        kernel(p, n);
+      },
+      reference,
+      [&](sweep::Model& m, size_t n, size_t, std::mt19937& rng) {
+        for (size_t i = 0; i < 4 * n; ++i) m[0][i] = fill(i % 4, rng);
+      });
 }
 
 TEST(PixelsKernel, ReplaceKeyMatchesTheRule) {
@@ -72,26 +65,25 @@ TEST(PixelsKernel, ReplaceKeyMatchesTheRule) {
     uint8_t lo[4], hi[4];
     const bool any = pi::KeyBounds(c.key, c.tolerance, lo, hi);
     // Bytes near the bounds of each channel, so about a tenth of the pixels match.
-    size_t pos = 0;
-    auto fill = [&](std::mt19937& rng) {
-      const size_t ch = pos++ % 4;
+    auto fill = [&](size_t ch, std::mt19937& rng) {
       const double k = static_cast<double>(c.key[ch]);
       const double edges[] = {k * (1 - c.tolerance), k * (1 + c.tolerance), k};
       const double e = edges[rng() % 3] + static_cast<int>(rng() % 3) - 1;
       return static_cast<uint8_t>(e < 0 ? 0 : e > 255 ? 255 : e);
     };
-    SweepPixels(
+    const bool ok = SweepPixels(
         [&](uint8_t* p, size_t n) {
           if (any) pi::ReplaceKey(p, n, lo, hi, dest_bytes);
         },
         [&](uint8_t* p, size_t n) { jqx_ref::ReplaceKey(p, n, c.key, dest, c.tolerance); }, fill);
+    if (!ok) return;
   }
 }
 
 TEST(PixelsKernel, FourthFromSumMatchesTheRule) {
   // Bytes from a small set so that sums of 0 and every boundary turn up.
   const uint8_t values[] = {0, 0, 0, 1, 9, 127, 128, 254, 255};
-  auto fill = [&](std::mt19937& rng) { return values[rng() % sizeof values]; };
+  auto fill = [&](size_t, std::mt19937& rng) { return values[rng() % sizeof values]; };
   for (int64_t byte_max :
        {kMin64, int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{255}, int64_t{256}, int64_t{600},
         int64_t{765}, int64_t{1020}, int64_t{1274}, int64_t{1275}, int64_t{1276}, kMax64}) {
@@ -99,12 +91,13 @@ TEST(PixelsKernel, FourthFromSumMatchesTheRule) {
       for (bool with_sum0 : {false, true}) {
         SCOPED_TRACE(testing::Message() << "byte_max " << byte_max << " with_byte3 " << with_byte3
                                         << " with_sum0 " << with_sum0);
-        SweepPixels(
+        const bool ok = SweepPixels(
             [&](uint8_t* p, size_t n) { pi::FourthFromSum(p, n, with_byte3, byte_max, with_sum0); },
             [&](uint8_t* p, size_t n) {
               jqx_ref::FourthFromSum(p, n, with_byte3, byte_max, with_sum0);
             },
             fill);
+        if (!ok) return;
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -102,35 +103,28 @@ TEST(SampleWidthKernels, DividerTakesTheDedicatedFormForPowersOfTwoAnd257) {
   EXPECT_EQ(sw::MakeDivider(258).kind, sw::Divider::kMagic);
 }
 
-// Kernel and reference on one random buffer: every level, start alignment
-// 0..15 and count 0..max_count, with margins that must stay as they were.
+// Kernel and reference with the source and the destination in guarded
+// blocks of their own: every level, alignment and count 0..max_count, and
+// some longer counts.
 template <class Kernel, class Reference>
-void SweepSeparate(size_t width_in, size_t width_out, size_t max_count, int64_t divisor,
+bool SweepSeparate(size_t width_in, size_t width_out, size_t max_count, int64_t divisor,
                    Kernel kernel, Reference reference) {
-  constexpr size_t kMargin = 32;
-  uint32_t seed = 1;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t align = 0; align < 16; ++align) {
-      for (size_t n = 0; n <= max_count; ++n) {
-        const size_t src = kMargin + align;
-        const size_t dst = src + width_in * n + kMargin + (align * 7) % 16;
-        Bytes want = RandomBytes(dst + width_out * n + kMargin, ++seed);
-        Bytes got = want;
-        kernel(got.data() + src, got.data() + dst, n, divisor);
-        reference(want, src, dst, n, divisor);
-        ASSERT_BYTES_EQ(got, want)
-            << "level " << level << " divisor " << divisor << " align " << align << " count " << n;
-      }
-    }
-  }
+  SCOPED_TRACE(testing::Message() << "divisor " << divisor);
+  return sweep::Run(
+      {.lengths = sweep::UpTo(max_count, 4, 1500)},
+      sweep::Apart({sweep::Units(width_in), sweep::Units(width_out)}), sweep::NoFill{},
+      [&](Level l, uint8_t* const* p, size_t n) {
+        CapLevel cap(l);
+        kernel(p[0], p[1], n, divisor);
+      },
+      [&](sweep::Model& m, size_t n) { reference(m.bytes, m.at[0], m.at[1], n, divisor); });
 }
 
 TEST(SampleWidthKernels, NarrowingMatchesTheRuleAtEveryLengthAndAlignment) {
   // AVX2 steps take 64 samples; two steps and a tail.
   for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{16}, int64_t{256}, int64_t{257}, int64_t{1000},
                     int64_t{-1}, int64_t{65536}}) {
-    SweepSeparate(2, 1, 2 * 64 + 17, d, sw::UShortToByte, jqx_ref::UShortToByte);
+    if (!SweepSeparate(2, 1, 2 * 64 + 17, d, sw::UShortToByte, jqx_ref::UShortToByte)) return;
   }
 }
 
@@ -138,7 +132,7 @@ TEST(SampleWidthKernels, WideningMatchesTheRuleAtEveryLengthAndAlignment) {
   for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{256}, int64_t{257}, int64_t{1000}, int64_t{-1},
                     int64_t{65536}, int64_t{65537}, std::numeric_limits<int64_t>::min(),
                     std::numeric_limits<int64_t>::max()}) {
-    SweepSeparate(1, 2, 2 * 32 + 17, d, sw::ByteToUShort, jqx_ref::ByteToUShort);
+    if (!SweepSeparate(1, 2, 2 * 32 + 17, d, sw::ByteToUShort, jqx_ref::ByteToUShort)) return;
   }
 }
 
@@ -157,35 +151,34 @@ TEST(SampleWidthKernels, WideningCoversEveryByte) {
   }
 }
 
-// Source and destination in one buffer at every distance from -48 to +48
-// bytes: the result must be that of the ascending loop.
+// Source and destination in one guarded block at every distance from -48 to
+// +48 bytes: the result must be that of the ascending loop.
 template <class Kernel, class Reference>
-void SweepOverlap(size_t width_in, size_t width_out, int64_t divisor, Kernel kernel,
+bool SweepOverlap(size_t width_in, size_t width_out, int64_t divisor, Kernel kernel,
                   Reference reference) {
-  uint32_t seed = 100;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (size_t n : {size_t{1}, size_t{15}, size_t{16}, size_t{33}, size_t{64}, size_t{100}}) {
-      for (int shift = -48; shift <= 48; ++shift) {
-        const size_t src = 64;
-        const size_t dst = static_cast<size_t>(64 + shift);
-        Bytes want = RandomBytes(64 + 48 + std::max(width_in, width_out) * n + 64, ++seed);
-        Bytes got = want;
-        kernel(got.data() + src, got.data() + dst, n, divisor);
-        reference(want, src, dst, n, divisor);
-        ASSERT_BYTES_EQ(got, want) << "level " << level << " divisor " << divisor << " count " << n
-                                   << " destination at source " << shift;
-      }
-    }
+  for (int shift = -48; shift <= 48; ++shift) {
+    SCOPED_TRACE(testing::Message()
+                 << "divisor " << divisor << ", destination at source " << shift);
+    const bool ok = sweep::Run(
+        {.lengths = {1, 15, 16, 33, 64, 100}},
+        sweep::Within({sweep::Units(width_in), sweep::Units(width_out)}, {0, shift}),
+        sweep::NoFill{},
+        [&](Level l, uint8_t* const* p, size_t n) {
+          CapLevel cap(l);
+          kernel(p[0], p[1], n, divisor);
+        },
+        [&](sweep::Model& m, size_t n) { reference(m.bytes, m.at[0], m.at[1], n, divisor); });
+    if (!ok) return false;
   }
+  return true;
 }
 
 TEST(SampleWidthKernels, OverlappingRangesBehaveAsTheAscendingLoop) {
   for (int64_t d : {int64_t{2}, int64_t{257}, int64_t{1000}}) {
-    SweepOverlap(2, 1, d, sw::UShortToByte, jqx_ref::UShortToByte);
+    if (!SweepOverlap(2, 1, d, sw::UShortToByte, jqx_ref::UShortToByte)) return;
   }
   for (int64_t d : {int64_t{257}, int64_t{1000}, int64_t{-3}}) {
-    SweepOverlap(1, 2, d, sw::ByteToUShort, jqx_ref::ByteToUShort);
+    if (!SweepOverlap(1, 2, d, sw::ByteToUShort, jqx_ref::ByteToUShort)) return;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
+#include "support/kernel_sweep.h"
 
 namespace {
 
@@ -52,23 +53,17 @@ TEST(ScalingKernels, Scale16MatchesTheRuleAtEveryLengthAndAlignment) {
       {0.0, -1}, {1e12, -1}, {kInf, -1},          {0.75, 1000},        {3.0, 30000},
       {1.5, 0},  {kNaN, -1}, {kNaN, 100},         {1.0, -1},           {65535.5, 65534},
   };
-  constexpr size_t kMargin = 32;
-  uint32_t seed = 1;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (const Setting& s : settings) {
-      for (size_t align = 0; align < 16; ++align) {
-        // AVX2 steps take 32 elements; two steps and a tail.
-        for (size_t n = 0; n <= 2 * 32 + 17; ++n) {
-          Bytes want = RandomBytes(kMargin + align + 2 * n + kMargin, ++seed);
-          Bytes got = want;
-          sc::ScaleU16(got.data() + kMargin + align, n, s.factor, s.over);
-          jqx_ref::Scale(want.data() + kMargin + align, n, 2, s.factor, s.over);
-          ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Describe(s.factor, s.over)
-                                     << " align " << align << " count " << n;
-        }
-      }
-    }
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(Describe(s.factor, s.over));
+    // AVX2 steps take 32 elements; two steps and a tail.
+    const bool ok = sweep::InPlace(
+        {.lengths = sweep::UpTo(2 * 32 + 17, 4, 700)}, 2,
+        [&s](Level l, uint8_t* p, size_t n) {
+          CapLevel cap(l);
+          sc::ScaleU16(p, n, s.factor, s.over);
+        },
+        [&s](uint8_t* p, size_t n) { jqx_ref::Scale(p, n, 2, s.factor, s.over); });
+    if (!ok) return;
   }
 }
 
@@ -155,25 +150,19 @@ TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
   ASSERT_TRUE(PlanFor(0.7).arithmetic);
   ASSERT_GT(PlanFor(0.7).patches, 0);
   ASSERT_TRUE(PlanFor(15.0 / 13.0).arithmetic);
-  constexpr size_t kMargin = 32;
-  uint32_t seed = 9;
-  for (Level level : Levels()) {
-    CapLevel cap(level);
-    for (const Setting& s : {Setting{1.5, -1}, Setting{0.7, -1}, Setting{0.7, 100},
-                             Setting{15.0 / 13.0, -1}, Setting{3.25, 0}, Setting{1e12, 254}}) {
-      const sc::BytePlan plan = PlanFor(s.factor);
-      ASSERT_TRUE(plan.arithmetic) << s.factor;
-      for (size_t align = 0; align < 16; ++align) {
-        for (size_t n = 0; n <= 2 * 64 + 17; ++n) {
-          Bytes want = RandomBytes(kMargin + align + n + kMargin, ++seed);
-          Bytes got = want;
-          sc::ApplyPlan(got.data() + kMargin + align, n, plan, s.over);
-          jqx_ref::Scale(want.data() + kMargin + align, n, 1, s.factor, s.over);
-          ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Describe(s.factor, s.over)
-                                     << " align " << align << " length " << n;
-        }
-      }
-    }
+  for (const Setting& s : {Setting{1.5, -1}, Setting{0.7, -1}, Setting{0.7, 100},
+                           Setting{15.0 / 13.0, -1}, Setting{3.25, 0}, Setting{1e12, 254}}) {
+    SCOPED_TRACE(Describe(s.factor, s.over));
+    const sc::BytePlan plan = PlanFor(s.factor);
+    ASSERT_TRUE(plan.arithmetic) << s.factor;
+    const bool ok = sweep::InPlace(
+        {.lengths = sweep::UpTo(2 * 64 + 17, 4, 1500)}, 1,
+        [&](Level l, uint8_t* p, size_t n) {
+          CapLevel cap(l);
+          sc::ApplyPlan(p, n, plan, s.over);
+        },
+        [&s](uint8_t* p, size_t n) { jqx_ref::Scale(p, n, 1, s.factor, s.over); });
+    if (!ok) return;
   }
 }
 
