@@ -154,13 +154,7 @@ class Parser {
     ExprPtr left = Additive();
     for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
       const int column = Peek().column;
-      if (Punct(op)) {
-        auto b = Node(ExprKind::Binary, column);
-        b->op = op;
-        b->object = std::move(left);
-        b->right = Additive();
-        return b;
-      }
+      if (Punct(op)) return Binary(op, std::move(left), Additive(), column);
     }
     return left;
   }
@@ -169,19 +163,9 @@ class Parser {
     ExprPtr left = Multiplicative();
     for (;;) {
       const int column = Peek().column;
-      std::string op;
-      if (Punct("+")) {
-        op = "+";
-      } else if (Punct("-")) {
-        op = "-";
-      } else {
-        return left;
-      }
-      auto b = Node(ExprKind::Binary, column);
-      b->op = op;
-      b->object = std::move(left);
-      b->right = Multiplicative();
-      left = std::move(b);
+      const char* op = Punct("+") ? "+" : Punct("-") ? "-" : nullptr;
+      if (op == nullptr) return left;
+      left = Binary(op, std::move(left), Multiplicative(), column);
     }
   }
 
@@ -190,12 +174,16 @@ class Parser {
     for (;;) {
       const int column = Peek().column;
       if (!Punct("*")) return left;
-      auto b = Node(ExprKind::Binary, column);
-      b->op = "*";
-      b->object = std::move(left);
-      b->right = Unary();
-      left = std::move(b);
+      left = Binary("*", std::move(left), Unary(), column);
     }
+  }
+
+  static ExprPtr Binary(const char* op, ExprPtr left, ExprPtr right, int column) {
+    auto b = Node(ExprKind::Binary, column);
+    b->op = std::string(op);
+    b->object = std::move(left);
+    b->right = std::move(right);
+    return b;
   }
 
   ExprPtr Unary() {
