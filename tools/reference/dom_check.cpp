@@ -12,7 +12,8 @@ std::string Unescape(std::string s) {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
   for (const auto& [from, to] : kEntities) {
     const std::string f = from;
-    for (size_t at = s.find(f); at != std::string::npos; at = s.find(f, at + 1)) s.replace(at, f.size(), to);
+    for (size_t at = s.find(f); at != std::string::npos; at = s.find(f, at + 1))
+      s.replace(at, f.size(), to);
   }
   return s;
 }
@@ -55,7 +56,8 @@ std::vector<std::string> CheckDom(const std::vector<Page>& pages, const std::str
                                   const std::string& query) {
   std::vector<std::string> problems;
   std::map<std::string, bool> shown;  // data-entry -> visible
-  for (size_t at = dom.find("<section"); at != std::string::npos; at = dom.find("<section", at + 1)) {
+  for (size_t at = dom.find("<section"); at != std::string::npos;
+       at = dom.find("<section", at + 1)) {
     size_t end = 0;
     const auto attrs = Attributes(dom, at + 8, &end);
     const auto cls = attrs.find("class");
@@ -88,7 +90,8 @@ std::vector<std::string> CheckDom(const std::vector<Page>& pages, const std::str
     problems.push_back("the page holds " + std::to_string(shown.size()) + " entries, the pages " +
                        std::to_string(total));
   }
-  const std::string count = std::to_string(expected_shown) + " of " + std::to_string(total) + " entries";
+  const std::string count =
+      std::to_string(expected_shown) + " of " + std::to_string(total) + " entries";
   if (dom.find(">" + count + "<") == std::string::npos) {
     problems.push_back("the count does not read '" + count + "'");
   }

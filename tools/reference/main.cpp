@@ -65,8 +65,8 @@ bool ReadPages(const std::vector<std::string>& files, std::vector<reference::Pag
     for (const auto& e : p.entries) {
       auto [it, fresh] = anchors.emplace(e.anchor, p.file);
       if (!fresh) {
-        std::cerr << p.file << ": " << e.heading << ": the anchor " << e.anchor
-                  << " is taken in " << it->second << "\n";
+        std::cerr << p.file << ": " << e.heading << ": the anchor " << e.anchor << " is taken in "
+                  << it->second << "\n";
         return false;
       }
     }
@@ -130,7 +130,9 @@ std::vector<std::string> Listing(const std::string& text) {
 
 std::string PluginArg(const Args& a) {
   const auto p = a.options.find("--plugin");
-  return p == a.options.end() ? "" : " " + Quote(p->second);
+  std::string arg;
+  if (p != a.options.end()) arg = std::string(" ") += Quote(p->second);
+  return arg;
 }
 
 int CheckListing(const Args& a) {
@@ -170,16 +172,15 @@ int CheckListing(const Args& a) {
     }
     failures += static_cast<int>(missing.size() + extra.size());
     std::cout << "host " << version << " (" << (module_form ? "module" : "class-extension")
-              << " form): " << got.size() << " registrations, " << want.size()
-              << " expected from " << entries << " entries\n";
+              << " form): " << got.size() << " registrations, " << want.size() << " expected from "
+              << entries << " entries\n";
   }
   return failures == 0 ? 0 : 1;
 }
 
 void ShowDifference(const std::string& where, const std::string& want, const std::string& got,
                     const std::string& err) {
-  std::cerr << where << ": the output differs\n--- documented\n" << want << "--- printed\n"
-            << got;
+  std::cerr << where << ": the output differs\n--- documented\n" << want << "--- printed\n" << got;
   if (!err.empty()) std::cerr << "--- standard error\n" << err;
   std::cerr << "---\n";
 }

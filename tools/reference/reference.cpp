@@ -1,6 +1,7 @@
 #include "tools/reference/reference.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -100,6 +101,21 @@ std::vector<std::string> ParamNames(std::string_view decl) {
   return names;
 }
 
+// Whether a heading is a declaration: a name, then nothing, a parameter list
+// or " as Type" (after an owner).
+bool IsDeclaration(std::string_view text) {
+  for (const char* owner : {"MemoryBlockJQX.", "MemoryBlock."}) {
+    if (StartsWith(text, owner)) text.remove_prefix(std::string_view(owner).size());
+  }
+  size_t i = 0;
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) {
+    ++i;
+  }
+  if (i == 0) return false;
+  const std::string_view rest = text.substr(i);
+  return rest.empty() || rest[0] == '(' || StartsWith(Lower(rest), " as ");
+}
+
 bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
   e->heading = heading;
   std::string decl = heading;
@@ -169,7 +185,8 @@ std::optional<Page> ReadPage(const std::string& path, std::string* error) {
   };
   size_t i = 0;
   while (i < lines.size() && Trim(lines[i]).empty()) ++i;
-  if (i == lines.size() || !StartsWith(lines[i], "# ")) return fail(i, "a page starts with '# Title'");
+  if (i == lines.size() || !StartsWith(lines[i], "# "))
+    return fail(i, "a page starts with '# Title'");
   page.title = lines[i].substr(2);
   page.anchor = Slug(page.title);
   ++i;
@@ -179,6 +196,13 @@ std::optional<Page> ReadPage(const std::string& path, std::string* error) {
   for (; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (IsFence(line)) fenced = !fenced;
+    if (!fenced && StartsWith(line, "## ") && !IsDeclaration(line.substr(3))) {
+      // A section of the introduction.
+      if (current != nullptr)
+        return fail(i, "a heading that is not a declaration after the entries");
+      page.intro.push_back(line);
+      continue;
+    }
     if (!fenced && StartsWith(line, "## ")) {
       Entry e;
       e.line = static_cast<int>(i) + 1;
@@ -382,8 +406,10 @@ std::string MarkdownToHtml(const std::vector<std::string>& lines,
       size_t level = 0;
       while (level < line.size() && line[level] == '#') ++level;
       const std::string text = Trim(line.substr(level));
-      const std::string h = "h" + std::to_string(std::min<size_t>(6, level + static_cast<size_t>(heading_offset)));
-      html += "<" + h + " id=\"" + EscapeHtml(Slug(text)) + "\">" + Inline(text, link) + "</" + h + ">\n";
+      const std::string h =
+          "h" + std::to_string(std::min<size_t>(6, level + static_cast<size_t>(heading_offset)));
+      html += "<" + h + " id=\"" + EscapeHtml(Slug(text)) + "\">" + Inline(text, link) + "</" + h +
+              ">\n";
       ++i;
     } else if (StartsWith(line, "- ") || StartsWith(line, "* ")) {
       html += "<ul>\n";
@@ -401,7 +427,8 @@ std::string MarkdownToHtml(const std::vector<std::string>& lines,
       html += "</ul>\n";
     } else if (StartsWith(Trim(line), "|")) {
       std::vector<std::vector<std::string>> rows;
-      for (; i < lines.size() && StartsWith(Trim(lines[i]), "|"); ++i) rows.push_back(Cells(lines[i]));
+      for (; i < lines.size() && StartsWith(Trim(lines[i]), "|"); ++i)
+        rows.push_back(Cells(lines[i]));
       html += "<table>\n";
       for (size_t r = 0; r < rows.size(); ++r) {
         if (r == 1 && !rows[r].empty() && rows[r][0].find("---") != std::string::npos) continue;

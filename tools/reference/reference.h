@@ -28,21 +28,21 @@
 namespace reference {
 
 struct Example {
-  int line = 0;         // of the opening fence of the code
-  std::string code;     // the script
-  std::string output;   // what it prints
+  int line = 0;        // of the opening fence of the code
+  std::string code;    // the script
+  std::string output;  // what it prints
   bool has_output = false;
 };
 
 struct Entry {
-  std::string heading;  // as written after "## "
-  std::string owner;    // "MemoryBlock", "MemoryBlockJQX", or "" for a global and Debugging
+  std::string heading;      // as written after "## "
+  std::string owner;        // "MemoryBlock", "MemoryBlockJQX", or "" for a global and Debugging
   std::string declaration;  // the heading without the owner and without " (read-only)"
   std::string name;         // "FindBytesJQX", "Size", "Debugging"
   bool property = false;
   bool read_only = false;
-  bool setter = false;  // the assigning form ("assigns value as T" last)
-  std::string anchor;   // the heading's anchor on its page
+  bool setter = false;            // the assigning form ("assigns value as T" last)
+  std::string anchor;             // the heading's anchor on its page
   std::vector<std::string> body;  // the Markdown lines after the heading
   std::vector<Example> examples;
   int line = 0;
