@@ -3,6 +3,7 @@
 //   Print [expr]
 //   target = expr          (a variable, a property, a setter form, an element)
 //   call                   (with parentheses, or its arguments after a blank)
+//   Call call              (the same, its result dropped, as Xojo writes it)
 // Expressions, loosest first: comparisons (= <> < > <= >=), + and -, *,
 // unary - and Not, member access and calls, literals and names.
 #include <stdexcept>
@@ -26,7 +27,8 @@ bool IEqual(std::string_view a, std::string_view b) {
 }
 
 bool IsKeyword(std::string_view name) {
-  for (const char* k : {"var", "dim", "as", "new", "print", "true", "false", "nil", "not", "rem"}) {
+  for (const char* k :
+       {"var", "dim", "as", "new", "print", "call", "true", "false", "nil", "not", "rem"}) {
     if (IEqual(name, k)) return true;
   }
   return false;
@@ -44,6 +46,10 @@ class Parser {
     Stmt s;
     if (Word("var") || Word("dim")) {
       Declare(&s);
+    } else if (Word("call")) {
+      // Call f(...): a call whose result is dropped.
+      s.kind = StmtKind::Call;
+      s.value = Postfix();
     } else if (Word("print")) {
       s.kind = StmtKind::Print;
       if (!At(Tok::End)) s.value = Expression();
