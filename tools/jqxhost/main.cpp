@@ -1,0 +1,217 @@
+// jqxhost: the plugin in the emulated host from the command line.
+//   jqxhost list [--host-version V] [--summary] [PLUGIN]
+//   jqxhost run [--host-version V] [PLUGIN] [FILE|-]
+//   jqxhost run [--host-version V] [PLUGIN] -e STATEMENT [-e STATEMENT ...]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "tools/shell/plugin_file.h"
+#include "tools/shell/shell.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: jqxhost list [--host-version V] [--summary] [PLUGIN]\n"
+    "       jqxhost run [--host-version V] [PLUGIN] [FILE|-]\n"
+    "       jqxhost run [--host-version V] [PLUGIN] -e STATEMENT [-e STATEMENT ...]\n"
+    "       jqxhost --help | --version\n";
+
+constexpr const char* kHelp =
+    "Loads the MemoryBlockJQX plugin into the emulated Xojo host.\n"
+    "\n"
+    "  list   prints what the plugin registered: a line 'host V control N form F',\n"
+    "         then KIND<TAB>OWNER<TAB>FLAGS<TAB>TEXT for each registration;\n"
+    "         --summary adds a last line counting them.\n"
+    "  run    runs Xojo statements against the plugin: a script FILE, standard\n"
+    "         input (- or no FILE), or each -e STATEMENT as one line. Var/Dim with\n"
+    "         As Type or As New, assignments, calls of the plugin's methods and\n"
+    "         globals, Print expr, DecodeHex(\"...\"), Hex(n), Array(...), comments\n"
+    "         with ' or //. A line that does not parse or check stops the run with\n"
+    "         'line N: ...' on standard error and exit status 2.\n"
+    "\n"
+    "  PLUGIN        the plugin library or a .xojo_plugin package (default: the\n"
+    "                library this build made)\n"
+    "  --host-version V\n"
+    "                the host's version, a number of 0 or more (default 2019.1):\n"
+    "                2013.0 up to below 3000.0 get the module form, others the\n"
+    "                class-extension form\n"
+    "\n"
+    "Exit status: 0 done; 1 the plugin did not load, or the host reported a fault;\n"
+    "2 a usage or script error.\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+bool ParseVersion(const std::string& text, double* version) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0) {
+    std::fprintf(stderr,
+                 "jqxhost: the host version must be a finite number of 0 or more, not '%s'\n",
+                 text.c_str());
+    return false;
+  }
+  *version = v;
+  return true;
+}
+
+std::string Plural(const std::string& kind, int n) {
+  std::string word = kind;
+  if (n != 1) word = kind == "property" ? "properties" : kind == "class" ? "classes" : kind + "s";
+  return std::to_string(n) + " " + word;
+}
+
+bool LooksLikePlugin(const std::string& path) {
+  for (const char* suffix : {".so", ".dylib", ".dll", ".xojo_plugin"}) {
+    const std::string s = suffix;
+    if (path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0) {
+      return true;
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  return (magic[0] == 0x7F && magic[1] == 'E') || (magic[0] == 'P' && magic[1] == 'K');
+}
+
+int List(double version, const std::string& version_text, bool summary, const std::string& plugin) {
+  std::string error;
+  auto file = shell::PluginFile::Open(plugin, &error);
+  if (!file) {
+    std::fprintf(stderr, "jqxhost: %s\n", error.c_str());
+    return 1;
+  }
+  auto h = file->Load(version);
+  if (!h) return 1;
+  std::printf("host %s control %d form %s\n", version_text.c_str(), h->control_version(),
+              h->form().c_str());
+  std::map<std::string, int> counts;
+  for (const host::Registration& r : h->registrations()) {
+    std::string text = r.text;
+    if ((r.kind == "method" || r.kind == "global") && r.setter != nullptr) text += " (setter)";
+    std::printf("%s\t%s\t0x%x\t%s\n", r.kind.c_str(), r.owner.c_str(), r.flags, text.c_str());
+    ++counts[r.kind];
+  }
+  for (const std::string& e : h->registration_errors()) {
+    std::fprintf(stderr, "jqxhost: declaration error: %s\n", e.c_str());
+  }
+  if (summary) {
+    std::string line;
+    for (const char* kind :
+         {"class-extension", "module", "class", "method", "property", "global"}) {
+      if (counts[kind] == 0) continue;
+      line += (line.empty() ? "" : ", ") + Plural(kind, counts[kind]);
+    }
+    const bool package = file->library() != file->shown();
+    std::printf("summary: %s; %s form at host %s; %s %s\n", line.c_str(), h->form().c_str(),
+                version_text.c_str(), package ? "package" : "library", file->shown().c_str());
+  }
+  std::fflush(stdout);
+  return shell::HostFailures() == 0 && h->registration_errors().empty() ? 0 : 1;
+}
+
+int Run(double version, const std::string& plugin, const std::string& script_path,
+        const std::vector<std::string>& statements) {
+  std::string script;
+  if (!statements.empty()) {
+    for (const std::string& s : statements) script += s + "\n";
+  } else if (script_path.empty() || script_path == "-") {
+    std::ostringstream in;
+    in << std::cin.rdbuf();
+    script = in.str();
+  } else {
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "jqxhost: cannot read %s\n", script_path.c_str());
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    script = text.str();
+  }
+  std::string error;
+  auto file = shell::PluginFile::Open(plugin, &error);
+  if (!file) {
+    std::fprintf(stderr, "jqxhost: %s\n", error.c_str());
+    return 1;
+  }
+  auto h = file->Load(version);
+  if (!h) return 1;
+  const int before = shell::HostFailures();
+  const int status = shell::Run(*h, script, std::cout, std::cerr);
+  std::cout.flush();
+  if (status != 0) return status;
+  return shell::HostFailures() == before ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("MemoryBlockJQX %s\n", JQX_VERSION);
+    return 0;
+  }
+  if (command != "list" && command != "run") return Usage();
+  std::string version_text = "2019.1";
+  bool summary = false;
+  std::vector<std::string> positional, statements;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--host-version") {
+      if (++i >= argc) return Usage();
+      version_text = argv[i];
+    } else if (a.rfind("--host-version=", 0) == 0) {
+      version_text = a.substr(15);
+    } else if (a == "--summary" && command == "list") {
+      summary = true;
+    } else if (a == "-e" && command == "run") {
+      if (++i >= argc) return Usage();
+      statements.push_back(argv[i]);
+    } else if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "jqxhost: unknown option %s\n", a.c_str());
+      return Usage();
+    } else {
+      positional.push_back(a);
+    }
+  }
+  double version = 0;
+  if (!ParseVersion(version_text, &version)) return 2;
+  if (command == "list") {
+    if (positional.size() > 1) return Usage();
+    return List(version, version_text, summary, positional.empty() ? "" : positional[0]);
+  }
+  std::string plugin, script;
+  if (!statements.empty()) {
+    if (positional.size() > 1) return Usage();
+    if (!positional.empty()) plugin = positional[0];
+  } else if (positional.size() == 2) {
+    plugin = positional[0];
+    script = positional[1];
+  } else if (positional.size() == 1) {
+    (positional[0] != "-" && LooksLikePlugin(positional[0]) ? plugin : script) = positional[0];
+  } else if (positional.size() > 2) {
+    return Usage();
+  }
+  return Run(version, plugin, script, statements);
+}

@@ -1,0 +1,296 @@
+// jqxdoc: builds the reference page out of the docs/ pages and checks them
+// against the plugin.
+//   jqxdoc html --out FILE --version V PAGE...
+//   jqxdoc check-listing --jqxhost PATH [--plugin FILE] PAGE...
+//   jqxdoc check-examples --jqxhost PATH [--plugin FILE] [--source DIR] MARKDOWN...
+//   jqxdoc check-page --dom FILE [--query Q] PAGE...
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/reference/page.h"
+#include "tools/reference/reference.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Args {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> files;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+// Runs a shell command line; its exit status (-1 when it did not exit).
+int System(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ReadPages(const std::vector<std::string>& files, std::vector<reference::Page>* pages) {
+  for (const std::string& f : files) {
+    std::string error;
+    auto page = reference::ReadPage(f, &error);
+    if (!page) {
+      std::cerr << error << "\n";
+      return false;
+    }
+    pages->push_back(std::move(*page));
+  }
+  // Entries are reached by their anchors from every page.
+  std::map<std::string, std::string> anchors;
+  for (const auto& p : *pages) {
+    for (const auto& e : p.entries) {
+      auto [it, fresh] = anchors.emplace(e.anchor, p.file);
+      if (!fresh) {
+        std::cerr << p.file << ": " << e.heading << ": the anchor " << e.anchor << " is taken in "
+                  << it->second << "\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    dir_ = fs::temp_directory_path() / ("jqxdoc-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string File(const std::string& name, const std::string& text = "") const {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+int Html(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  const auto out = a.options.find("--out");
+  if (out == a.options.end()) return 2;
+  const auto version = a.options.find("--version");
+  std::ofstream(out->second, std::ios::binary)
+      << reference::BuildPage(pages, version == a.options.end() ? "" : version->second);
+  return 0;
+}
+
+// The method and property lines of `jqxhost list`, without the flags, sorted.
+std::vector<std::string> Listing(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+      const size_t tab = line.find('\t', at);
+      if (tab == std::string::npos) break;
+      fields.push_back(line.substr(at, tab - at));
+      at = tab + 1;
+    }
+    if (fields.size() != 3) continue;
+    const std::string& kind = fields[0];
+    if (kind != "method" && kind != "property" && kind != "global") continue;
+    lines.push_back(kind + "\t" + fields[1] + "\t" + line.substr(at));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string PluginArg(const Args& a) {
+  const auto p = a.options.find("--plugin");
+  std::string arg;
+  if (p != a.options.end()) arg = std::string(" ") += Quote(p->second);
+  return arg;
+}
+
+int CheckListing(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  const std::string jqxhost = a.options.at("--jqxhost");
+  Scratch scratch;
+  int failures = 0;
+  size_t entries = 0;
+  for (const auto& p : pages) entries += p.entries.size();
+  for (const char* version : {"2012.0", "2019.1", "3000.0"}) {
+    const std::string out = scratch.File("listing.txt");
+    const int status = System(Quote(jqxhost) + " list --host-version " + version + PluginArg(a) +
+                              " >" + Quote(out));
+    if (status != 0) {
+      std::cerr << "jqxhost list --host-version " << version << " failed (" << status << ")\n";
+      return 1;
+    }
+    const auto got = Listing(Read(out));
+    std::vector<std::string> errors;
+    const bool module_form = std::string(version) == "2019.1";
+    const auto want = reference::ExpectedListing(pages, module_form, &errors);
+    for (const std::string& e : errors) {
+      std::cerr << e << "\n";
+      ++failures;
+    }
+    std::vector<std::string> missing, extra;
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(),
+                        std::back_inserter(missing));
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                        std::back_inserter(extra));
+    for (const std::string& m : missing) {
+      std::cerr << "host " << version << ": registered but not in the reference: " << m << "\n";
+    }
+    for (const std::string& x : extra) {
+      std::cerr << "host " << version << ": in the reference but not registered: " << x << "\n";
+    }
+    failures += static_cast<int>(missing.size() + extra.size());
+    std::cout << "host " << version << " (" << (module_form ? "module" : "class-extension")
+              << " form): " << got.size() << " registrations, " << want.size() << " expected from "
+              << entries << " entries\n";
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+void ShowDifference(const std::string& where, const std::string& want, const std::string& got,
+                    const std::string& err) {
+  std::cerr << where << ": the output differs\n--- documented\n" << want << "--- printed\n" << got;
+  if (!err.empty()) std::cerr << "--- standard error\n" << err;
+  std::cerr << "---\n";
+}
+
+int CheckExamples(const Args& a) {
+  const std::string jqxhost = a.options.at("--jqxhost");
+  const auto source = a.options.find("--source");
+  Scratch scratch;
+  int failures = 0, checked = 0;
+  for (const std::string& file : a.files) {
+    const std::string text = Read(file);
+    std::vector<std::pair<std::string, reference::Example>> examples;
+    std::string error;
+    if (auto page = reference::ReadPage(file, &error); page && !page->entries.empty()) {
+      for (const auto& e : page->entries) {
+        for (const auto& x : e.examples) examples.emplace_back(e.heading, x);
+      }
+    } else {
+      for (const auto& x : reference::ExamplesOf(text)) examples.emplace_back("", x);
+    }
+    for (const auto& [entry, x] : examples) {
+      const std::string where =
+          file + ":" + std::to_string(x.line) + (entry.empty() ? "" : " (" + entry + ")");
+      const std::string script = scratch.File("example.xojo", x.code);
+      const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
+      const int status = System(Quote(jqxhost) + " run" + PluginArg(a) + " " + Quote(script) +
+                                " >" + Quote(out) + " 2>" + Quote(err));
+      const std::string got = Read(out), errors = Read(err);
+      ++checked;
+      if (status != 0 || !errors.empty()) {
+        std::cerr << where << ": jqxhost run exited with " << status << "\n" << errors;
+        ++failures;
+      } else if (x.has_output && got != x.output) {
+        ShowDifference(where, x.output, got, errors);
+        ++failures;
+      }
+    }
+    // Console sessions: the commands as a user types them at the top of the
+    // source tree, the build's own jqxhost standing in for build/run/jqxhost.
+    for (const auto& c : reference::ConsoleCommandsOf(text)) {
+      std::string command = c.command;
+      for (const char* built : {"build/run/jqxhost", "build/release/jqxhost"}) {
+        for (size_t at = command.find(built); at != std::string::npos;
+             at = command.find(built, at + jqxhost.size())) {
+          command.replace(at, std::string(built).size(), Quote(jqxhost));
+        }
+      }
+      const std::string in = scratch.File("in.txt", c.input), out = scratch.File("out.txt");
+      const std::string dir = source != a.options.end() ? source->second : ".";
+      System("cd " + Quote(dir) + " && (" + command + ") <" + Quote(in) + " >" + Quote(out) +
+             " 2>&1");
+      const std::string got = Read(out);
+      ++checked;
+      if (got != c.output) {
+        ShowDifference(file + ":" + std::to_string(c.line) + " ($ " + c.command + ")", c.output,
+                       got, "");
+        ++failures;
+      }
+    }
+  }
+  std::cout << checked << " examples run, " << failures << " failed\n";
+  return failures == 0 ? 0 : 1;
+}
+
+int CheckPage(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  const std::string dom = Read(a.options.at("--dom"));
+  const auto q = a.options.find("--query");
+  const std::string query = q == a.options.end() ? "" : q->second;
+  const auto problems = reference::CheckDom(pages, dom, query);
+  for (const std::string& p : problems) std::cerr << p << "\n";
+  size_t shown = 0, total = 0;
+  for (const auto& p : pages) {
+    for (const auto& e : p.entries) {
+      ++total;
+      shown += reference::Matches(p, e, query) ? 1 : 0;
+    }
+  }
+  std::cout << "?q=" << query << ": " << shown << " of " << total << " entries shown"
+            << (problems.empty() ? "" : ", with problems") << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: jqxdoc html|check-listing|check-examples|check-page [options] FILE...\n";
+    return 2;
+  }
+  const std::string command = argv[1];
+  Args a;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0 && i + 1 < argc) {
+      a.options[arg] = argv[++i];
+    } else {
+      a.files.push_back(arg);
+    }
+  }
+  auto need = [&](const char* option) {
+    if (a.options.count(option) != 0) return true;
+    std::cerr << "jqxdoc " << command << ": " << option << " is missing\n";
+    return false;
+  };
+  if (command == "html") return need("--out") ? Html(a) : 2;
+  if (command == "check-listing") return need("--jqxhost") ? CheckListing(a) : 2;
+  if (command == "check-examples") return need("--jqxhost") ? CheckExamples(a) : 2;
+  if (command == "check-page") return need("--dom") ? CheckPage(a) : 2;
+  std::cerr << "jqxdoc: unknown command " << command << "\n";
+  return 2;
+}

@@ -1,0 +1,281 @@
+#include "tools/shell/value.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace shell {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return r;
+}
+
+}  // namespace
+
+bool IsInteger(Kind k) {
+  switch (k) {
+    case Kind::Integer:
+    case Kind::Int32:
+    case Kind::Int16:
+    case Kind::Int8:
+    case Kind::UInt64:
+    case Kind::UInt32:
+    case Kind::UInt16:
+    case Kind::UInt8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSigned(Kind k) {
+  return k == Kind::Integer || k == Kind::Int32 || k == Kind::Int16 || k == Kind::Int8;
+}
+
+bool IsFloat(Kind k) { return k == Kind::Single || k == Kind::Double; }
+
+bool IsNumeric(Kind k) { return IsInteger(k) || IsFloat(k); }
+
+int BitWidth(Kind k) {
+  switch (k) {
+    case Kind::Int32:
+    case Kind::UInt32:
+      return 32;
+    case Kind::Int16:
+    case Kind::UInt16:
+      return 16;
+    case Kind::Int8:
+    case Kind::UInt8:
+      return 8;
+    default:
+      return 64;
+  }
+}
+
+std::string TypeName(Type t) {
+  const char* name = "?";
+  switch (t.kind) {
+    case Kind::Integer:
+      name = "Integer";
+      break;
+    case Kind::Int32:
+      name = "Int32";
+      break;
+    case Kind::Int16:
+      name = "Int16";
+      break;
+    case Kind::Int8:
+      name = "Int8";
+      break;
+    case Kind::UInt64:
+      name = "UInt64";
+      break;
+    case Kind::UInt32:
+      name = "UInt32";
+      break;
+    case Kind::UInt16:
+      name = "UInt16";
+      break;
+    case Kind::UInt8:
+      name = "UInt8";
+      break;
+    case Kind::Boolean:
+      name = "Boolean";
+      break;
+    case Kind::Single:
+      name = "Single";
+      break;
+    case Kind::Double:
+      name = "Double";
+      break;
+    case Kind::String:
+      name = "String";
+      break;
+    case Kind::Ptr:
+      name = "Ptr";
+      break;
+    case Kind::MemoryBlock:
+      name = "MemoryBlock";
+      break;
+    case Kind::Object:
+      name = "MemoryBlockJQX";
+      break;
+    case Kind::Nil:
+      name = "Nil";
+      break;
+    case Kind::Void:
+      name = "nothing";
+      break;
+  }
+  return std::string(name) + (t.array ? "()" : "");
+}
+
+bool KindFromName(std::string_view name, Kind* kind) {
+  static const struct {
+    const char* name;
+    Kind kind;
+  } kNames[] = {
+      {"integer", Kind::Integer},
+      {"int64", Kind::Integer},
+      {"int32", Kind::Int32},
+      {"int16", Kind::Int16},
+      {"int8", Kind::Int8},
+      {"uint64", Kind::UInt64},
+      {"uint32", Kind::UInt32},
+      {"uint16", Kind::UInt16},
+      {"uint8", Kind::UInt8},
+      {"byte", Kind::UInt8},
+      {"boolean", Kind::Boolean},
+      {"single", Kind::Single},
+      {"double", Kind::Double},
+      {"string", Kind::String},
+      {"ptr", Kind::Ptr},
+      {"memoryblock", Kind::MemoryBlock},
+      {"memoryblockjqx", Kind::Object},
+  };
+  const std::string lower = Lower(name);
+  for (const auto& n : kNames) {
+    if (lower == n.name) {
+      *kind = n.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+int64_t WrapTo(Kind k, int64_t v) {
+  const uint64_t u = static_cast<uint64_t>(v);
+  switch (k) {
+    case Kind::Int32:
+      return static_cast<int32_t>(static_cast<uint32_t>(u));
+    case Kind::Int16:
+      return static_cast<int16_t>(static_cast<uint16_t>(u));
+    case Kind::Int8:
+      return static_cast<int8_t>(static_cast<uint8_t>(u));
+    case Kind::UInt32:
+      return static_cast<int64_t>(static_cast<uint32_t>(u));
+    case Kind::UInt16:
+      return static_cast<int64_t>(static_cast<uint16_t>(u));
+    case Kind::UInt8:
+      return static_cast<int64_t>(static_cast<uint8_t>(u));
+    default:
+      return v;
+  }
+}
+
+Value Value::Int(Kind k, int64_t v) {
+  Value r;
+  r.type.kind = k;
+  r.i = WrapTo(k, v);
+  return r;
+}
+
+Value Value::Bool(bool v) {
+  Value r;
+  r.type.kind = Kind::Boolean;
+  r.b = v;
+  return r;
+}
+
+Value Value::Float(Kind k, double v) {
+  Value r;
+  r.type.kind = k;
+  r.d = k == Kind::Single ? static_cast<double>(static_cast<float>(v)) : v;
+  return r;
+}
+
+Value Value::Str(std::string bytes, uint32_t encoding) {
+  Value r;
+  r.type.kind = Kind::String;
+  r.s = std::move(bytes);
+  r.encoding = encoding;
+  return r;
+}
+
+std::string ShortestDouble(double d) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, res.ptr);
+}
+
+std::string ShortestSingle(float f) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, res.ptr);
+}
+
+std::string QuoteBytes(std::string_view bytes) {
+  std::string r = "\"";
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
+      r += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      r += hex;
+    }
+  }
+  return r + "\"";
+}
+
+std::string FormatBlock(const uint8_t* data, int64_t size, bool known) {
+  if (!known) return "MemoryBlock(size unknown)";
+  std::string r = "MemoryBlock(" + std::to_string(size) + ")";
+  for (int64_t i = 0; i < size; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", data[i]);
+    r += i % 16 == 0 ? "\n  " : " ";
+    r += hex;
+  }
+  return r;
+}
+
+std::string HexOf(Kind k, int64_t v) {
+  uint64_t u = static_cast<uint64_t>(v);
+  const int width = BitWidth(k);
+  if (width < 64) u &= (uint64_t{1} << width) - 1;
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
+  return buf;
+}
+
+std::string FormatScalar(const Value& v) {
+  switch (v.type.kind) {
+    case Kind::UInt64:
+      return std::to_string(static_cast<uint64_t>(v.i));
+    case Kind::Integer:
+    case Kind::Int32:
+    case Kind::Int16:
+    case Kind::Int8:
+    case Kind::UInt32:
+    case Kind::UInt16:
+    case Kind::UInt8:
+      return std::to_string(v.i);
+    case Kind::Boolean:
+      return v.b ? "True" : "False";
+    case Kind::Single:
+      return ShortestSingle(static_cast<float>(v.d));
+    case Kind::Double:
+      return ShortestDouble(v.d);
+    case Kind::String:
+      return QuoteBytes(v.s);
+    case Kind::Ptr: {
+      if (v.p == nullptr) return "Nil";
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "Ptr(&h%llX)",
+                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v.p)));
+      return buf;
+    }
+    case Kind::Nil:
+      return "Nil";
+    default:
+      return "";
+  }
+}
+
+}  // namespace shell
