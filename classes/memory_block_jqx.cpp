@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
 
 namespace {
 

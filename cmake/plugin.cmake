@@ -1,6 +1,7 @@
 # The plugin library (shared, and static for tests of internal helpers) and its package.
 file(GLOB JQX_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
+  ${PROJECT_SOURCE_DIR}/frame/*.cpp
   ${PROJECT_SOURCE_DIR}/simd/*.cpp
   ${PROJECT_SOURCE_DIR}/extensions/*/*.cpp
   ${PROJECT_SOURCE_DIR}/classes/*.cpp)
@@ -17,7 +18,7 @@ if(APPLE)
   # The system log there is NSLog.
   enable_language(OBJCXX)
   list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_stderr\\.cpp$")
-  list(APPEND JQX_PLUGIN_SOURCES ${PROJECT_SOURCE_DIR}/plugin/log_nslog.mm)
+  list(APPEND JQX_PLUGIN_SOURCES ${PROJECT_SOURCE_DIR}/frame/log_nslog.mm)
 endif()
 
 add_library(jqx_plugin_objects OBJECT ${JQX_PLUGIN_SOURCES})

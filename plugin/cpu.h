@@ -6,9 +6,17 @@
 
 #include <atomic>
 
+#include "simd/level.h"
+
 namespace jqx::cpu {
 
-enum Level : int { kScalar = 0, kSSE2 = 1, kSSSE3 = 2, kSSE41 = 3, kAVX2 = 4 };
+// The levels are simd/'s; families move onto its tables one by one.
+using Level = simd::Level;
+using simd::kAVX2;
+using simd::kScalar;
+using simd::kSSE2;
+using simd::kSSE41;
+using simd::kSSSE3;
 
 namespace detail {
 // The level in force, or -1 before the processor has been asked.

@@ -1,15 +1,11 @@
 // The library's one exported function: binds the plugin to the host and
 // registers every table in the form this host generation understands.
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "plugin/cpu.h"
-#include "plugin/glue.h"
 #include "plugin/module_form.h"
-#include "plugin/plugin_state.h"
 #include "plugin/registration.h"
 #include "plugin/tables.h"
-
-double rbversion_rbversion = 0.0;
-int32_t CurrentREALControlVersion = 9;
-REALmoduleDefinition* NewModule = nullptr;
 
 int32_t ControlVersionFor(double v) {
   if (v >= 2013.04) return 13;

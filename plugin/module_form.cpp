@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "plugin/registration.h"
 #include "plugin/tables.h"
 

@@ -18,8 +18,8 @@
 #include "extensions/numeric/sample_width.h"
 #include "extensions/numeric/scaling.h"
 #include "extensions/numeric/sweep_polar.h"
-#include "plugin/errors.h"
-#include "plugin/marshal.h"
+#include "frame/errors.h"
+#include "frame/marshal.h"
 
 // clang-format off
 

@@ -2,9 +2,9 @@
 #include "extensions/bits/bit_access.h"
 
 #include "extensions/bits/bit_access_internal.h"
-#include "plugin/errors.h"
-#include "plugin/marshal.h"
-#include "plugin/range.h"
+#include "frame/errors.h"
+#include "frame/marshal.h"
+#include "frame/range.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "extensions/bits/bitwise_internal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "extensions/bits/byte_order_internal.h"
+#include "frame/glue.h"
+#include "frame/range.h"
 #include "plugin/cpu.h"
-#include "plugin/glue.h"
-#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

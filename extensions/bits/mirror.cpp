@@ -10,10 +10,10 @@
 #include "extensions/bits/bit_access_internal.h"
 #include "extensions/bits/mirror_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/range.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

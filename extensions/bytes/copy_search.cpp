@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "extensions/bytes/copy_search_internal.h"
-#include "plugin/array_probe.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
-#include "plugin/range.h"
+#include "frame/array_probe.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
+#include "frame/range.h"
 
 namespace bi = jqx::bytes_internal;
 

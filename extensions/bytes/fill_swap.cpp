@@ -6,10 +6,10 @@
 
 #include "extensions/bits/byte_order_internal.h"
 #include "extensions/bytes/fill_swap_internal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/range.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "extensions/bytes/slicing_internal.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
-#include "plugin/text.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
+#include "frame/text.h"
 
 namespace si = jqx::slicing_internal;
 

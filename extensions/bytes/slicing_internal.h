@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/range.h"
+#include "frame/range.h"
 
 namespace jqx::slicing_internal {
 

@@ -7,9 +7,9 @@
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/receiver_range_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
+#include "frame/errors.h"
+#include "frame/marshal.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/marshal.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/errors.h"
-#include "plugin/range.h"
+#include "frame/errors.h"
+#include "frame/range.h"
 #include "sdk/plugin_sdk.h"
 
 namespace jqx::numeric_internal {

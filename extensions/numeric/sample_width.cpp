@@ -6,11 +6,11 @@
 
 #include "extensions/numeric/sample_width_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
+#include "frame/range.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
-#include "plugin/range.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

@@ -6,9 +6,9 @@
 
 #include "extensions/numeric/receiver_range_internal.h"
 #include "extensions/numeric/scaling_internal.h"
+#include "frame/errors.h"
+#include "frame/marshal.h"
 #include "plugin/cpu.h"
-#include "plugin/errors.h"
-#include "plugin/marshal.h"
 #include "plugin/simd.h"
 
 #if defined(__x86_64__)

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "extensions/numeric/sweep_polar_internal.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
 
 namespace jqx::sweep_polar_internal {
 namespace {

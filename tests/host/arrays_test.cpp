@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/array_probe.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
+#include "frame/array_probe.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "support/host_test.h"
 
 namespace {

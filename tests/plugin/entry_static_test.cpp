@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frame_support.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
+#include "frame/frame_support.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "plugin/registration.h"
 #include "plugin/tables.h"
 

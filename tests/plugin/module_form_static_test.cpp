@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frame_support.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
+#include "frame/errors.h"
+#include "frame/frame_support.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "plugin/module_form.h"
-#include "plugin/plugin_state.h"
 #include "plugin/tables.h"
 
 extern "C" void REALPluginMain(REALResolver resolver);

@@ -106,11 +106,6 @@ struct Options {
 
 namespace detail {
 
-inline const char* LevelName(Level l) {
-  static const char* const names[] = {"scalar", "sse2", "ssse3", "sse41", "avx2"};
-  return l >= 0 && l <= jqx::cpu::kAVX2 ? names[l] : "?";
-}
-
 // The case being run, for the fault note.
 struct Case {
   int level = 0;
@@ -138,7 +133,7 @@ inline void NoteFault() {
   char* out = line;
   const Case& c = gCase;
   Append(out, "kernel sweep: fault at level ");
-  Append(out, LevelName(static_cast<Level>(c.level)));
+  Append(out, jqx::simd::LevelName(static_cast<Level>(c.level)));
   Append(out, c.side == Flush::kEnd ? ", end at a guard page" : ", start at a guard page");
   Append(out, ", alignment ");
   Append(out, c.align);
@@ -245,7 +240,7 @@ struct Geometry {
 
 inline std::string Describe(const Case& c, const Options& o) {
   std::ostringstream s;
-  s << "level " << LevelName(static_cast<Level>(c.level)) << ", "
+  s << "level " << jqx::simd::LevelName(static_cast<Level>(c.level)) << ", "
     << (c.side == Flush::kEnd ? "end at a guard page" : "start at a guard page") << ", alignment "
     << c.align;
   if (c.blocks > 1) s << "/" << c.align2;

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/errors.h"
-#include "plugin/glue.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "plugin/module_form.h"
-#include "plugin/plugin_state.h"
 
 namespace frame_test {
 

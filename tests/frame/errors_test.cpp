@@ -1,6 +1,6 @@
 // Raising host exceptions and the debug log: the static library's helpers
 // bound to a host, and the failure paths through the plugin the host loaded.
-#include "plugin/errors.h"
+#include "frame/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/errors_internal.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "frame_support.h"
-#include "plugin/errors_internal.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
 #include "support/host_test.h"
 
 namespace {

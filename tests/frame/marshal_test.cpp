@@ -1,6 +1,6 @@
 // Views of host strings and blocks, new blocks and strings from bytes: the
 // static library's helpers bound to a host, and the two globals through it.
-#include "plugin/marshal.h"
+#include "frame/marshal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "frame_support.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 

@@ -1,13 +1,13 @@
 // Element access to host arrays. The host's reader and writer cost a call per
 // element; once a probe has shown that the host's array objects are laid out
 // where we look, elements are read and written in place.
-#include "plugin/array_probe.h"
+#include "frame/array_probe.h"
 
 #include <cstring>
 
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 
 std::atomic<bool> ArrayAccessTested{false};
 std::atomic<bool> ArrayAccessSuccess{false};

@@ -1,6 +1,6 @@
 // rbText in the static library, bound to a host: which views each kind of
 // string fills, when the host is asked for MacRoman data, and destruction.
-#include "plugin/text.h"
+#include "frame/text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "frame_support.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
 #include "support/host_test.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "plugin/text.h"
+#include "frame/text.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/marshal.h"
 
 const uint8_t EmptyBuffer[16] = {};
 const uint16_t EmptyBufferUInt16[8] = {};

@@ -1,4 +1,4 @@
-#include "plugin/errors.h"
+#include "frame/errors.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "plugin/errors_internal.h"
-#include "plugin/glue.h"
-#include "plugin/marshal.h"
+#include "frame/errors_internal.h"
+#include "frame/glue.h"
+#include "frame/strings.h"
 
 namespace jqx::frame_internal {
 namespace {
@@ -18,14 +18,15 @@ void* DefaultCalloc(size_t count, size_t size) { return std::calloc(count, size)
 void* (*gErrorTextCalloc)(size_t count, size_t size) = DefaultCalloc;
 }  // namespace jqx::frame_internal
 
-std::atomic<bool> DebuggingEnabled{false};
-const char* const kLogPrefix = "JQX Debug: ";
-
 void RaiseException(const char* className, const char* message) {
   REALstring text = nullptr;
   if (message != nullptr) {
-    text = REALBuildUnicodeString(message, static_cast<int64_t>(std::strlen(message)),
-                                  kREALTextEncodingUTF8);
+    // A message the host cannot make leaves the exception without one.
+    try {
+      text = BuildText(message, static_cast<int64_t>(std::strlen(message)), kREALTextEncodingUTF8);
+    } catch (...) {
+      text = nullptr;
+    }
   }
   REALobject exception = REALnewInstance(className);
   if (exception == nullptr) exception = REALnewInstance("RuntimeException");
@@ -87,16 +88,3 @@ void RaiseRuntimeException(const std::exception& e) {
   }
   RaiseException(cls, message);
 }
-
-void LogMessageX(const char* format, ...) {
-  char line[4096] = {};
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  SystemLogLine(line);
-}
-
-bool getDebugging() { return DebuggingEnabled.load(std::memory_order_relaxed); }
-
-void setDebugging(int8_t value) { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); }

@@ -1,4 +1,4 @@
-#include "plugin/glue.h"
+#include "frame/glue.h"
 
 std::atomic<REALResolver> gResolver{nullptr};
 

@@ -1,6 +1,6 @@
 // The array access probe of the static library against the host's arrays:
 // both layouts of the array object, a foreign layout, once per process.
-#include "plugin/array_probe.h"
+#include "frame/array_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/errors.h"
+#include "frame/glue.h"
+#include "frame/plugin_state.h"
 #include "frame_support.h"
-#include "plugin/errors.h"
-#include "plugin/glue.h"
-#include "plugin/plugin_state.h"
 #include "support/host_test.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The system log on macOS.
 #import <Foundation/Foundation.h>
 
-#include "plugin/errors.h"
+#include "frame/log.h"
 
 void SystemLogLine(const char* text) { NSLog(@"%s\n", text); }

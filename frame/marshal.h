@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/glue.h"
+#include "frame/glue.h"
 #include "sdk/plugin_sdk.h"
 
 // A view of a host string's stored bytes or a host block's bytes for one call.

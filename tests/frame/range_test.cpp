@@ -2,7 +2,7 @@
 // the ends of a known and an unknown block and the ends of the 64-bit range,
 // and through the host, ranges whose end wraps on a block of unknown size
 // touch nothing.
-#include "plugin/range.h"
+#include "frame/range.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "plugin/range.h"
+#include "frame/range.h"
 
-#include "plugin/errors.h"
+#include "frame/errors.h"
 
 namespace jqx::range {
 
