@@ -221,3 +221,21 @@ template <int L>
 JQX_INLINE __m128i InterleaveUpper64(X128<L>, __m128i a, __m128i b) {
   return _mm_unpackhi_epi64(a, b);
 }
+
+// ---------------------------------------------------------------- arithmetic
+// Lane-wise integer arithmetic: minimum and maximum, saturating adds,
+// multiplies, widening and narrowing (the numeric families).
+
+// (arithmetic ends here)
+
+// ---------------------------------------------------------------- search
+// Comparisons and reductions the scans and searches use beyond the masks
+// above (the copy, compare and search family).
+
+// (search ends here)
+
+// ---------------------------------------------------------------- bit shuffles
+// Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
+// combination, byte order).
+
+// (bit shuffles end here)

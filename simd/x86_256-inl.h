@@ -132,3 +132,21 @@ JQX_INLINE __m256i InterleaveLower64(X256, __m256i a, __m256i b) {
 JQX_INLINE __m256i InterleaveUpper64(X256, __m256i a, __m256i b) {
   return _mm256_unpackhi_epi64(a, b);
 }
+
+// ---------------------------------------------------------------- arithmetic
+// Lane-wise integer arithmetic: minimum and maximum, saturating adds,
+// multiplies, widening and narrowing (the numeric families).
+
+// (arithmetic ends here)
+
+// ---------------------------------------------------------------- search
+// Comparisons and reductions the scans and searches use beyond the masks
+// above (the copy, compare and search family).
+
+// (search ends here)
+
+// ---------------------------------------------------------------- bit shuffles
+// Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
+// combination, byte order).
+
+// (bit shuffles end here)
