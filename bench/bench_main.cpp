@@ -15,7 +15,7 @@ namespace jqxbench {
 
 host::Instance& Host() {
   static std::unique_ptr<host::Instance> h =
-      host::Instance::load({.version = 2019.1, .one_thread = true});
+      host::Instance::load({.version = 2019.1, .one_thread = true, .lean_services = true});
   return *h;
 }
 

@@ -42,7 +42,14 @@
 //   mutex per instance; memoryBlockGetPtr/GetSize read without locking.
 //   Outside checked calls a lock or unlock only counts, with atomic
 //   read-modify-writes; with Options::one_thread (a runtime whose threads
-//   are cooperative, as the benchmarks assume) with plain loads and stores.
+//   are cooperative) with plain loads and stores.
+// - Options::lean_services gives the services a real runtime's cost: outside
+//   checked calls a lock or an unlock is one atomic update of the object's own
+//   count, and the block's pointer and size are field reads, with no check of
+//   the handle and no instance-wide count. Checked calls still record
+//   everything. References the plugin keeps across calls are then not
+//   counted, so plugin_references() means nothing outside checked calls: for
+//   benchmarks and the glue's instruction counts.
 // - Log capture: during load and each checked call the C stream stderr is
 //   swapped for a stream of the host's own; lines starting "JQX Debug: " go
 //   to the instance's log, every other line on to the real stderr at once.
@@ -86,6 +93,7 @@ struct Options {
   bool constructor_raises = false;             // a failed block constructor raises (see above)
   int64_t max_block_bytes = int64_t{1} << 32;  // larger block storage is refused
   bool one_thread = false;                     // plugin called from one thread only (see above)
+  bool lean_services = false;                  // services at a real runtime's cost (see above)
 };
 
 // Where the host reports what a test should fail on (lookup misses, unbalanced

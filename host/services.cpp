@@ -651,6 +651,53 @@ REALIntegerArrayWriter ArraySetProc(REALarray a) {
   return h != nullptr && h->array_type == kREALArrayTypeInteger ? &ArrayWrite : nullptr;
 }
 
+// ---------------------------------------------------------------- lean services
+
+// Options::lean_services: a lock or unlock is one atomic update of the
+// object's count, pointer and size are field reads. A checked call takes the
+// recording paths above.
+bool LeanLock(void* handle) {
+  auto* h = static_cast<Header*>(handle);
+  if (h == nullptr) return true;
+  if (h->owner->recording.load(std::memory_order_relaxed)) return false;
+  h->refcount.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+bool LeanUnlock(void* handle) {
+  auto* h = static_cast<Header*>(handle);
+  if (h == nullptr) return true;
+  if (h->owner->recording.load(std::memory_order_relaxed)) return false;
+  if (h->refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    Impl* I = h->owner;
+    Lock lock(I->mu);
+    I->Free(h);
+  }
+  return true;
+}
+
+// Each falls back to the recording service during a checked call.
+void LeanLockObject(REALobject obj) {
+  if (!LeanLock(obj)) LockObject(obj);
+}
+void LeanUnlockObject(REALobject obj) {
+  if (!LeanUnlock(obj)) UnlockObject(obj);
+}
+void LeanLockString(REALstring s) {
+  if (!LeanLock(s)) LockString(s);
+}
+void LeanUnlockString(REALstring s) {
+  if (!LeanUnlock(s)) UnlockString(s);
+}
+
+void* LeanBlockGetPtr(REALmemoryBlock mb) {
+  return mb != nullptr ? reinterpret_cast<Header*>(mb)->body->data : nullptr;
+}
+
+int64_t LeanBlockGetSize(REALmemoryBlock mb) {
+  return mb != nullptr ? reinterpret_cast<Header*>(mb)->body->size : 0;
+}
+
 struct Entry {
   const char* name;
   void* address;
@@ -693,6 +740,12 @@ const Entry kEntries[] = {
     ENTRY("PluginIntegerArraySetProc", ArraySetProc),
     ENTRY("PluginGetClassData", PluginGetClassData),
 };
+
+const Entry kLeanEntries[] = {
+    ENTRY("REALLockObject", LeanLockObject),     ENTRY("REALUnlockObject", LeanUnlockObject),
+    ENTRY("REALLockString", LeanLockString),     ENTRY("REALUnlockString", LeanUnlockString),
+    ENTRY("memoryBlockGetPtr", LeanBlockGetPtr), ENTRY("memoryBlockGetSize", LeanBlockGetSize),
+};
 #undef ENTRY
 
 }  // namespace
@@ -704,6 +757,11 @@ void* Resolve(const char* entry) {
     Lock lock(I->mu);
     if (I->withdrawn.count(entry) != 0) return nullptr;
     if (I->options.version == 0 && std::strcmp(entry, "REALGetRBVersion") == 0) return nullptr;
+    if (I->options.lean_services) {
+      for (const Entry& e : kLeanEntries) {
+        if (std::strcmp(e.name, entry) == 0) return e.address;
+      }
+    }
   }
   for (const Entry& e : kEntries) {
     if (std::strcmp(e.name, entry) == 0) return e.address;

@@ -197,6 +197,42 @@ TEST(HostCounts, LocksOutsideCheckedCallsCountAndRefuseWhatIsNotHeld) {
   }
 }
 
+TEST(HostCounts, LeanServicesTouchOnlyTheObjectAndCheckedCallsStillRecord) {
+  auto inst = host::Instance::load({.lean_services = true});
+  ASSERT_NE(inst, nullptr);
+  const REALResolver r = inst->resolver();
+  const auto lock = reinterpret_cast<REALLockObjectProc>(r("REALLockObject"));
+  const auto unlock = reinterpret_cast<REALLockObjectProc>(r("REALUnlockObject"));
+  const auto size = reinterpret_cast<int64_t (*)(REALmemoryBlock)>(r("memoryBlockGetSize"));
+  const auto ptr = reinterpret_cast<void* (*)(REALmemoryBlock)>(r("memoryBlockGetPtr"));
+  REALmemoryBlock mb = inst->block(std::vector<uint8_t>{1, 2, 3});
+  auto* b = reinterpret_cast<REALobject>(mb);
+  lock(b);
+  EXPECT_EQ(inst->refcount(b), 2);
+  EXPECT_EQ(inst->plugin_references(), 0);  // no instance-wide count
+  EXPECT_EQ(size(mb), 3);
+  EXPECT_EQ(static_cast<uint8_t*>(ptr(mb))[2], 3);
+  EXPECT_EQ(size(nullptr), 0);
+  EXPECT_EQ(ptr(nullptr), nullptr);
+  unlock(b);
+  EXPECT_EQ(inst->refcount(b), 1);
+
+  // A checked call keeps every record: a method that locks and unlocks its
+  // receiver leaves the balance even.
+  auto find = inst->method<int64_t(REALmemoryBlock, int64_t, int64_t, int64_t)>(
+      "MemoryBlock",
+      "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer");
+  EXPECT_EQ(find(mb, 0, 3, 3), 2);
+  EXPECT_TRUE(inst->balanced());
+
+  // The last unlock frees the object.
+  lock(b);
+  inst->release(b);
+  EXPECT_TRUE(inst->alive(b));
+  unlock(b);
+  EXPECT_FALSE(inst->alive(b));
+}
+
 TEST_F(HostServices, GivingUpAReferenceNotHeldIsReported) {
   ScopedHostFailures failures;
   static REALstring s;
