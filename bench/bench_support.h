@@ -15,7 +15,8 @@
 
 namespace jqxbench {
 
-// One host for the whole run (version 2019.1, module form).
+// One host for the whole run (version 2019.1, module form), its services at a
+// real runtime's cost (Options::lean_services).
 host::Instance& Host();
 
 // 64 B, 4 KiB, 256 KiB and 16 MiB.
