@@ -82,6 +82,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-46s %11.1f %11.1f %11.2f %11.2f %7.2f\n", label.c_str(), t.ns, a->second.ns,
                   t.bps / 1e9, a->second.bps / 1e9, a->second.ns / t.ns);
     }
+    PrintScaling();
+  }
+
+  // Rows run at several thread counts: each row's throughput at N threads
+  // over its own at one, the plugin's beside its anchor's.
+  void PrintScaling() const {
+    bool header = false;
+    for (const auto& [name, t] : times_) {
+      const auto pos = name.find("/plugin/");
+      const auto threads = name.rfind("/threads:");
+      if (pos == std::string::npos || threads == std::string::npos) continue;
+      const std::string base = name.substr(0, threads);
+      const std::string count = name.substr(threads + 9);
+      if (count == "1") continue;
+      const std::string anchor = name.substr(0, pos) + "/anchor/" + name.substr(pos + 8);
+      const std::string anchor_base = anchor.substr(0, anchor.rfind("/threads:"));
+      const auto p1 = times_.find(base + "/threads:1");
+      const auto a = times_.find(anchor);
+      const auto a1 = times_.find(anchor_base + "/threads:1");
+      if (p1 == times_.end() || a == times_.end() || a1 == times_.end()) continue;
+      if (p1->second.bps <= 0 || a1->second.bps <= 0 || a->second.bps <= 0) continue;
+      if (!header) {
+        std::printf("\n%-46s %8s %15s %15s %12s\n", "threads", "count", "plugin scaling",
+                    "anchor scaling", "plugin/anchor");
+        header = true;
+      }
+      const double ps = t.bps / p1->second.bps, as = a->second.bps / a1->second.bps;
+      std::printf("%-46s %8s %15.2f %15.2f %12.2f\n", name.substr(0, pos).c_str(), count.c_str(),
+                  ps, as, ps / as);
+    }
   }
 
  private:
