@@ -18,8 +18,8 @@ namespace {
 using Unlock = void (*)(REALobject);
 
 // Members taking (Second, Dest) with a passed Dest of the same size. Each call
-// hands D back with one more reference; the host's giving them back is its
-// own work, so it happens after the timed loop.
+// hands D back with one more reference, which the caller gives back, as Xojo
+// code does when it drops the result.
 void CombinePlugin(benchmark::State& state, const char* declaration) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, REALmemoryBlock)>(
@@ -32,10 +32,9 @@ void CombinePlugin(benchmark::State& state, const char* declaration) {
   REALmemoryBlock t = jqxbench::Shared(n, 2);
   REALmemoryBlock d = jqxbench::Shared(n, 0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(fn(s, t, d));
+    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
     benchmark::ClobberMemory();
   }
-  for (int64_t i = 0; i < state.iterations(); ++i) unlock(reinterpret_cast<REALobject>(d));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 

@@ -256,29 +256,53 @@ BENCHMARK(MemmoveAnchor)->Name("CopyBytesFromMacPtrJQX/anchor")->Apply(jqxbench:
 
 // ---------------------------------------------------------------- sequences
 
-enum class Text { kRandom, kAaab, kAaba, kBaaa, kPeriodic };
+// A text of n bytes and a pattern that is not in it.
+struct Case {
+  const char* name;
+  int kind;  // 0: 16 random bytes in random data; 1: runs of 'a' (see below); 2: periodic
+  size_t period;
+};
 
-// The text and a pattern that is not in it: 16 random bytes in random data,
-// a 64-byte pattern of runs of 'a' in a text of 'a', or 64 'a' in runs of 63
-// (every window a candidate that fails at its end).
-void MakeCase(Text kind, size_t n, std::vector<uint8_t>* text, std::vector<uint8_t>* pat) {
-  if (kind == Text::kRandom) {
+// Random: 16 random bytes in random data. The 'a' runs: a 64-byte pattern of
+// 'a' with one 'b' (last, second to last or first) in a text of 'a'.
+// Periodic: a 'b' every P bytes of 'a', the pattern P times 'a' (every window
+// a candidate that fails at its end).
+void MakeCase(const Case& c, size_t n, std::vector<uint8_t>* text, std::vector<uint8_t>* pat) {
+  if (c.kind == 0) {
     *text = jqxbench::RandomBytes(n, 1);
     *pat = jqxbench::RandomBytes(16, 2);
     return;
   }
   text->assign(n, 'a');
-  pat->assign(64, 'a');
-  if (kind == Text::kPeriodic) {
-    for (size_t i = 63; i < n; i += 64) (*text)[i] = 'b';
+  if (c.kind == 2) {
+    pat->assign(c.period, 'a');
+    for (size_t i = c.period - 1; i < n; i += c.period) (*text)[i] = 'b';
     return;
   }
-  if (kind == Text::kAaab) pat->back() = 'b';
-  if (kind == Text::kAaba) (*pat)[62] = 'b';
-  if (kind == Text::kBaaa) pat->front() = 'b';
+  pat->assign(64, 'a');
+  (*pat)[c.period] = 'b';
 }
 
-void FindBytesPlugin(benchmark::State& state, Text kind) {
+// The text and pattern blocks of a case and size, made once, so the plugin
+// and memmem search the same bytes at the same addresses.
+struct Searched {
+  REALmemoryBlock text, pattern;
+  int64_t length;
+};
+
+const Searched& SearchedOf(const Case& c, int64_t n) {
+  static std::map<std::pair<std::string, int64_t>, Searched> cache;
+  auto [it, fresh] = cache.emplace(std::make_pair(std::string(c.name), n), Searched{});
+  if (fresh) {
+    std::vector<uint8_t> text, pat;
+    MakeCase(c, static_cast<size_t>(n), &text, &pat);
+    host::Instance& h = jqxbench::Host();
+    it->second = {jqxbench::Placed(text, 0), h.block(pat), static_cast<int64_t>(pat.size())};
+  }
+  return it->second;
+}
+
+void FindBytesPlugin(benchmark::State& state, const Case& c) {
   host::Instance& h = jqxbench::Host();
   const auto fn =
       h.method<int64_t(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t, int64_t)>(
@@ -288,60 +312,39 @@ void FindBytesPlugin(benchmark::State& state, Text kind) {
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
-  std::vector<uint8_t> text, pat;
-  MakeCase(kind, static_cast<size_t>(n), &text, &pat);
-  REALmemoryBlock mb = h.block(text);
-  REALmemoryBlock target = h.block(pat);
-  const auto len = static_cast<int64_t>(pat.size());
-  for (auto _ : state) benchmark::DoNotOptimize(fn(mb, 0, 0, target, 0, len));
+  const Searched& k = SearchedOf(c, n);
+  for (auto _ : state) benchmark::DoNotOptimize(fn(k.text, 0, 0, k.pattern, 0, k.length));
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
-  h.release(target);
 }
 
-void MemmemAnchor(benchmark::State& state, Text kind) {
+void MemmemAnchor(benchmark::State& state, const Case& c) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
-  std::vector<uint8_t> text, pat;
-  MakeCase(kind, static_cast<size_t>(n), &text, &pat);
-  REALmemoryBlock mb = h.block(text);
-  const uint8_t* p = h.data(mb);
+  const Searched& k = SearchedOf(c, n);
+  const uint8_t* p = h.data(k.text);
+  const uint8_t* pat = h.data(k.pattern);
+  const auto m = static_cast<size_t>(k.length);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(jqxanchor::Memmem(p, static_cast<size_t>(n), pat.data(), pat.size()));
+    benchmark::DoNotOptimize(jqxanchor::Memmem(p, static_cast<size_t>(n), pat, m));
   }
   state.SetBytesProcessed(state.iterations() * n);
-  h.release(mb);
 }
 
-BENCHMARK_CAPTURE(FindBytesPlugin, random, Text::kRandom)
-    ->Name("FindBytesJQX.random16/plugin")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(MemmemAnchor, random, Text::kRandom)
-    ->Name("FindBytesJQX.random16/anchor")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(FindBytesPlugin, aaab, Text::kAaab)
-    ->Name("FindBytesJQX.aaab64/plugin")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(MemmemAnchor, aaab, Text::kAaab)
-    ->Name("FindBytesJQX.aaab64/anchor")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(FindBytesPlugin, aaba, Text::kAaba)
-    ->Name("FindBytesJQX.aaba64/plugin")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(MemmemAnchor, aaba, Text::kAaba)
-    ->Name("FindBytesJQX.aaba64/anchor")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(FindBytesPlugin, baaa, Text::kBaaa)
-    ->Name("FindBytesJQX.baaa64/plugin")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(MemmemAnchor, baaa, Text::kBaaa)
-    ->Name("FindBytesJQX.baaa64/anchor")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(FindBytesPlugin, periodic, Text::kPeriodic)
-    ->Name("FindBytesJQX.periodic64/plugin")
-    ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(MemmemAnchor, periodic, Text::kPeriodic)
-    ->Name("FindBytesJQX.periodic64/anchor")
-    ->Apply(jqxbench::Sizes);
+const Case kCases[] = {{"random16", 0, 0},     {"aaab64", 1, 63},     {"aaba64", 1, 62},
+                       {"baaa64", 1, 0},       {"periodic16", 2, 16}, {"periodic64", 2, 64},
+                       {"periodic256", 2, 256}};
+
+const bool kRegistered = [] {
+  for (const Case& c : kCases) {
+    const std::string name = std::string("FindBytesJQX.") + c.name;
+    benchmark::RegisterBenchmark((name + "/plugin").c_str(), [&c](benchmark::State& s) {
+      FindBytesPlugin(s, c);
+    })->Apply(jqxbench::Sizes);
+    benchmark::RegisterBenchmark((name + "/anchor").c_str(), [&c](benchmark::State& s) {
+      MemmemAnchor(s, c);
+    })->Apply(jqxbench::Sizes);
+  }
+  return true;
+}();
 
 }  // namespace
