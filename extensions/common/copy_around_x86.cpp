@@ -1,0 +1,54 @@
+// The copy around the caches for SSE2 and AVX2.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "extensions/common/copy_around_internal.h"
+#include "simd/cache.h"
+#include "simd/level.h"
+#include "simd/target.h"
+
+namespace jqx::copy_around_internal {
+
+namespace sse2 {
+#include "simd/x86_128-inl.h"
+using D = X128<simd::kSSE2>;
+#include "extensions/common/copy_around-inl.h"
+}  // namespace sse2
+
+JQX_TARGET_AVX2_BEGIN
+namespace avx2 {
+#include "simd/x86_128-inl.h"
+#include "simd/x86_256-inl.h"
+using D = X256;
+#include "extensions/common/copy_around-inl.h"
+}  // namespace avx2
+JQX_TARGET_END
+
+namespace {
+
+// From the size of the largest cache on; never when the processor does not
+// tell it.
+size_t From() {
+  const size_t cache = simd::LargestCacheBytes();
+  return cache != 0 ? cache : SIZE_MAX;
+}
+
+}  // namespace
+
+const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
+  static const CopyAroundKernels kSse2 = {&sse2::MoveAround<sse2::D>, From()};
+  static const CopyAroundKernels kAvx2 = {&avx2::MoveAround<avx2::D>, From()};
+  switch (level) {
+    case simd::kAVX2:
+      return &kAvx2;
+    case simd::kSSE2:
+      return &kSse2;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace jqx::copy_around_internal

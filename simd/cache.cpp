@@ -1,0 +1,56 @@
+#include "simd/cache.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <cpuid.h>
+#endif
+
+namespace jqx::simd {
+namespace {
+
+#if defined(__x86_64__) || defined(_M_X64)
+// The largest data or unified cache of one deterministic-parameters leaf:
+// ways × partitions × line size × sets for each subleaf until type 0.
+size_t LargestOfLeaf(unsigned leaf) {
+  size_t largest = 0;
+  for (unsigned sub = 0; sub < 16; ++sub) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(leaf, sub, &a, &b, &c, &d) == 0) break;
+    const unsigned type = a & 31u;
+    if (type == 0) break;
+    if (type == 2) continue;  // instructions only
+    const size_t ways = ((b >> 22) & 1023u) + 1, parts = ((b >> 12) & 1023u) + 1;
+    const size_t line = (b & 4095u) + 1, sets = size_t{c} + 1;
+    const size_t bytes = ways * parts * line * sets;
+    if (bytes > largest) largest = bytes;
+  }
+  return largest;
+}
+
+size_t Ask() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(0, &a, &b, &c, &d) == 0) return 0;
+  const unsigned max_leaf = a;
+  // "AuthenticAMD" and "HygonGenuine" describe their caches in the extended leaf.
+  const bool amd_like = (b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u) ||
+                        (b == 0x6f677948u && d == 0x6e65476eu && c == 0x656e6975u);
+  if (amd_like) {
+    if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x8000001Du) return 0;
+    unsigned a1 = 0, b1 = 0, c1 = 0, d1 = 0;
+    // Topology extensions: the leaf exists.
+    if (__get_cpuid(0x80000001u, &a1, &b1, &c1, &d1) == 0 || (c1 & (1u << 22)) == 0) return 0;
+    return LargestOfLeaf(0x8000001Du);
+  }
+  return max_leaf >= 4 ? LargestOfLeaf(4) : 0;
+}
+#else
+size_t Ask() { return 0; }
+#endif
+
+}  // namespace
+
+size_t LargestCacheBytes() {
+  static const size_t bytes = Ask();
+  return bytes;
+}
+
+}  // namespace jqx::simd
