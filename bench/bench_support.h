@@ -24,6 +24,12 @@ inline void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {int64_t{64}, int64_t{4096}, int64_t{256} << 10, int64_t{16} << 20}) b->Arg(n);
 }
 
+// The same and 64 MiB, beyond any cache, for the copies and the fill.
+inline void LargeSizes(benchmark::internal::Benchmark* b) {
+  Sizes(b);
+  b->Arg(int64_t{64} << 20);
+}
+
 // Random bytes, seeded, for the same inputs on every run.
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1);
 

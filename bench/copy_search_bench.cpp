@@ -245,8 +245,8 @@ void MemmoveAnchor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * n);
 }
 
-BENCHMARK(CopyBlocksPlugin)->Name("CopyBytesJQX/plugin")->Apply(jqxbench::Sizes);
-BENCHMARK(MemmoveAnchor)->Name("CopyBytesJQX/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(CopyBlocksPlugin)->Name("CopyBytesJQX/plugin")->Apply(jqxbench::LargeSizes);
+BENCHMARK(MemmoveAnchor)->Name("CopyBytesJQX/anchor")->Apply(jqxbench::LargeSizes);
 BENCHMARK(CopyWithinPlugin)->Name("CopyBytesJQX.within/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(CopyWithinAnchor)->Name("CopyBytesJQX.within/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(ToPtrPlugin)->Name("CopyBytesToMacPtrJQX/plugin")->Apply(jqxbench::Sizes);

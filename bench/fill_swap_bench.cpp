@@ -72,8 +72,8 @@ void FillAnchor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * n);
 }
 
-BENCHMARK(FillPlugin)->Name("FillBytesJQX/plugin")->Apply(jqxbench::Sizes);
-BENCHMARK(FillAnchor)->Name("FillBytesJQX/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(FillPlugin)->Name("FillBytesJQX/plugin")->Apply(jqxbench::LargeSizes);
+BENCHMARK(FillAnchor)->Name("FillBytesJQX/anchor")->Apply(jqxbench::LargeSizes);
 
 BENCHMARK_CAPTURE(Plugin, invert, "InvertBytesJQX(offset as integer, count as integer)")
     ->Name("InvertBytesJQX/plugin")
