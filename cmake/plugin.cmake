@@ -14,11 +14,11 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
 else()
   message(FATAL_ERROR "no kernels for processor ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
+# One system log per platform: NSLog, found at run time, on macOS; stderr elsewhere.
 if(APPLE)
-  # The system log there is NSLog.
-  enable_language(OBJCXX)
   list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_stderr\\.cpp$")
-  list(APPEND JQX_PLUGIN_SOURCES ${PROJECT_SOURCE_DIR}/frame/log_nslog.mm)
+else()
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_apple\\.cpp$")
 endif()
 
 add_library(jqx_plugin_objects OBJECT ${JQX_PLUGIN_SOURCES})
@@ -33,7 +33,7 @@ target_compile_options(jqx_plugin_objects PRIVATE ${JQX_WARNINGS} -Wconversion -
 add_library(MemoryBlockJQX SHARED $<TARGET_OBJECTS:jqx_plugin_objects>)
 set_target_properties(MemoryBlockJQX PROPERTIES CXX_VISIBILITY_PRESET hidden)
 if(APPLE)
-  target_link_options(MemoryBlockJQX PRIVATE -Wl,-exported_symbol,_REALPluginMain -framework Foundation)
+  target_link_options(MemoryBlockJQX PRIVATE -Wl,-exported_symbol,_REALPluginMain)
 elseif(UNIX)
   target_link_options(MemoryBlockJQX PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map)

@@ -80,6 +80,12 @@ constexpr BoundaryType BoundaryTypeOf() {
     return BoundaryType::Int64;
   else if constexpr (std::is_same_v<T, uint64_t>)
     return BoundaryType::UInt64;
+  // intptr_t is long where int64_t is long long (macOS): the same 64 bits.
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8)
+    return BoundaryType::Int64;
+  else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T> && sizeof(T) == 8 &&
+                     !std::is_same_v<T, bool>)
+    return BoundaryType::UInt64;
   else if constexpr (std::is_same_v<T, int32_t>)
     return BoundaryType::Int32;
   else if constexpr (std::is_same_v<T, uint32_t>)
