@@ -71,10 +71,17 @@ constexpr Verdict Decide(int64_t size, int64_t offset, int64_t count, Policy pol
 }
 
 // Decide() under kClip for a method to which an empty range is nothing to
-// do: the units to work on, or 0.
+// do: the units to work on, or 0. Written out, since it is on the hot path of
+// every clipping method: a few compares instead of the general verdict.
 constexpr int64_t Clipped(int64_t size, int64_t offset, int64_t count, unsigned unit_shift = 0) {
-  const Verdict v = Decide(size, offset, count, Policy::kClip, unit_shift);
-  return v.ok ? v.count : 0;
+  if (offset < 0 || count < 0) return 0;
+  if (size > 0) {
+    if (offset >= size) return 0;
+    const int64_t room = (size - offset) >> unit_shift;
+    return count < room ? count : room;
+  }
+  const int64_t room = (std::numeric_limits<int64_t>::max() - offset) >> unit_shift;
+  return count <= room ? count : 0;
 }
 
 // Decide() under kRaise: false after raising the out-of-bounds exception

@@ -87,6 +87,9 @@ TEST(RangeRule, EveryPolicyOnTheEdges) {
     EXPECT_EQ(Show(Decide(c.size, c.offset, c.count, Policy::kRaise, c.shift)), c.raise);
     EXPECT_EQ(Show(Decide(c.size, c.offset, c.count, Policy::kClip, c.shift)), c.clip);
     EXPECT_EQ(Show(Decide(c.size, c.offset, c.count, Policy::kRefuse, c.shift)), c.refuse);
+    // The clipping methods' shortcut agrees with the verdict.
+    const jqx::range::Verdict clip = Decide(c.size, c.offset, c.count, Policy::kClip, c.shift);
+    EXPECT_EQ(jqx::range::Clipped(c.size, c.offset, c.count, c.shift), clip.ok ? clip.count : 0);
   }
 }
 
