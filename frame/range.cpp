@@ -4,8 +4,8 @@
 
 namespace jqx::range {
 
-bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
-             const char* countName, const char* method, unsigned unit_shift) {
+bool InBlockSlow(int64_t size, int64_t offset, int64_t count, const char* offsetName,
+                 const char* countName, const char* method, unsigned unit_shift) {
   const Verdict v = Decide(size, offset, count, Policy::kRaise, unit_shift);
   if (!v.ok) {
     RaiseOutOfBoundsException(v.value, v.bound, v.fault == Fault::kOffset ? offsetName : countName,

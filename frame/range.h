@@ -85,8 +85,17 @@ constexpr int64_t Clipped(int64_t size, int64_t offset, int64_t count, unsigned 
 }
 
 // Decide() under kRaise: false after raising the out-of-bounds exception
-// that names the parameter at fault and the method.
-bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
-             const char* countName, const char* method, unsigned unit_shift = 0);
+// that names the parameter at fault and the method. A range inside a known
+// block is settled inline; the rest (unknown sizes, refusals) out of line.
+bool InBlockSlow(int64_t size, int64_t offset, int64_t count, const char* offsetName,
+                 const char* countName, const char* method, unsigned unit_shift);
+
+inline bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
+                    const char* countName, const char* method, unsigned unit_shift = 0) {
+  if (size > 0 && offset >= 0 && count >= 0 && count <= ((size - offset) >> unit_shift)) {
+    return true;
+  }
+  return InBlockSlow(size, offset, count, offsetName, countName, method, unit_shift);
+}
 
 }  // namespace jqx::range

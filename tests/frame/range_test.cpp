@@ -90,6 +90,9 @@ TEST(RangeRule, EveryPolicyOnTheEdges) {
     // The clipping methods' shortcut agrees with the verdict.
     const jqx::range::Verdict clip = Decide(c.size, c.offset, c.count, Policy::kClip, c.shift);
     EXPECT_EQ(jqx::range::Clipped(c.size, c.offset, c.count, c.shift), clip.ok ? clip.count : 0);
+    // So does the raising check's inline path (no host here: nothing is raised).
+    EXPECT_EQ(jqx::range::InBlock(c.size, c.offset, c.count, "o", "c", "m", c.shift),
+              Decide(c.size, c.offset, c.count, Policy::kRaise, c.shift).ok);
   }
 }
 
