@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "extensions/numeric/pixels_internal.h"
-#include "extensions/numeric/receiver_range_internal.h"
+#include "extensions/numeric/receiver_range.h"
 #include "frame/errors.h"
 #include "frame/marshal.h"
 #include "plugin/cpu.h"

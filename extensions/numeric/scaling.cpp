@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "extensions/numeric/receiver_range_internal.h"
+#include "extensions/numeric/receiver_range.h"
 #include "extensions/numeric/scaling_internal.h"
 #include "frame/errors.h"
 #include "frame/marshal.h"
