@@ -12,8 +12,8 @@
 
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -21,9 +21,9 @@
 
 namespace {
 
-using jqx::cpu::Level;
 using jqx::minmax_internal::MinMaxKernels;
 using jqx::minmax_internal::MinMaxKernelsFor;
+using jqx::simd::Level;
 
 struct Kind {
   unsigned width;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "extensions/numeric/pixels_internal.h"
-#include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -20,7 +20,7 @@
 namespace {
 
 namespace pi = jqx::pixels_internal;
-using jqx::cpu::Level;
+using jqx::simd::Level;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

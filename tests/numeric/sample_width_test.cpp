@@ -13,8 +13,8 @@
 
 #include "extensions/numeric/sample_width_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 namespace sw = jqx::sample_width_internal;
 
 Bytes RandomBytes(size_t n, uint32_t seed) {

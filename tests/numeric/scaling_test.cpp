@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "extensions/numeric/scaling_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 namespace sc = jqx::scaling_internal;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
