@@ -269,53 +269,41 @@ JQX_INLINE __m128i Gt(X128<L>, __m128i a, __m128i b) {
   }
 }
 
-// The smaller (Min) or larger (Max) of each pair of T lanes. Where SSE2 has
-// only the other signedness, flipping the sign bit borrows it.
-template <class T, int L>
-JQX_INLINE __m128i Min(X128<L> d, __m128i a, __m128i b) {
+// The smaller (kMax false) or larger (kMax true) of each pair of T lanes.
+// Where SSE2 has only the other signedness, flipping the sign bit borrows it.
+template <bool kMax, class T, int L>
+JQX_INLINE __m128i MinOrMax(X128<L> d, __m128i a, __m128i b) {
   constexpr bool kSigned = static_cast<T>(-1) < T{0};
   if constexpr (sizeof(T) == 1 && !kSigned) {
-    return _mm_min_epu8(a, b);
+    return kMax ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b);
   } else if constexpr (sizeof(T) == 2 && kSigned) {
-    return _mm_min_epi16(a, b);
+    return kMax ? _mm_max_epi16(a, b) : _mm_min_epi16(a, b);
   } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 1) {
-    return _mm_min_epi8(a, b);
+    return kMax ? _mm_max_epi8(a, b) : _mm_min_epi8(a, b);
   } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 2) {
-    return _mm_min_epu16(a, b);
+    return kMax ? _mm_max_epu16(a, b) : _mm_min_epu16(a, b);
+  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 4 && kSigned) {
+    return kMax ? _mm_max_epi32(a, b) : _mm_min_epi32(a, b);
   } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 4) {
-    return kSigned ? _mm_min_epi32(a, b) : _mm_min_epu32(a, b);
+    return kMax ? _mm_max_epu32(a, b) : _mm_min_epu32(a, b);
   } else if constexpr (sizeof(T) == 1) {
     const __m128i s = _mm_set1_epi8(-128);
-    return _mm_xor_si128(_mm_min_epu8(_mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
+    return _mm_xor_si128(MinOrMax<kMax, uint8_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
   } else if constexpr (sizeof(T) == 2) {
     const __m128i s = _mm_set1_epi16(-32768);
-    return _mm_xor_si128(_mm_min_epi16(_mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
+    return _mm_xor_si128(MinOrMax<kMax, int16_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
   } else {
-    return IfThenElse(d, Gt<T>(d, a, b), b, a);
+    const __m128i gt = Gt<T>(d, a, b);
+    return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
   }
 }
 template <class T, int L>
+JQX_INLINE __m128i Min(X128<L> d, __m128i a, __m128i b) {
+  return MinOrMax<false, T>(d, a, b);
+}
+template <class T, int L>
 JQX_INLINE __m128i Max(X128<L> d, __m128i a, __m128i b) {
-  constexpr bool kSigned = static_cast<T>(-1) < T{0};
-  if constexpr (sizeof(T) == 1 && !kSigned) {
-    return _mm_max_epu8(a, b);
-  } else if constexpr (sizeof(T) == 2 && kSigned) {
-    return _mm_max_epi16(a, b);
-  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 1) {
-    return _mm_max_epi8(a, b);
-  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 2) {
-    return _mm_max_epu16(a, b);
-  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 4) {
-    return kSigned ? _mm_max_epi32(a, b) : _mm_max_epu32(a, b);
-  } else if constexpr (sizeof(T) == 1) {
-    const __m128i s = _mm_set1_epi8(-128);
-    return _mm_xor_si128(_mm_max_epu8(_mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
-  } else if constexpr (sizeof(T) == 2) {
-    const __m128i s = _mm_set1_epi16(-32768);
-    return _mm_xor_si128(_mm_max_epi16(_mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
-  } else {
-    return IfThenElse(d, Gt<T>(d, a, b), a, b);
-  }
+  return MinOrMax<true, T>(d, a, b);
 }
 
 // The masks of unsigned lanes where a <= b.

@@ -159,31 +159,33 @@ JQX_INLINE __m256i Gt(X256, __m256i a, __m256i b) {
   }
 }
 
-template <class T>
-JQX_INLINE __m256i Min(X256 d, __m256i a, __m256i b) {
+template <bool kMax, class T>
+JQX_INLINE __m256i MinOrMax(X256 d, __m256i a, __m256i b) {
   constexpr bool kSigned = static_cast<T>(-1) < T{0};
-  if constexpr (sizeof(T) == 1) {
-    return kSigned ? _mm256_min_epi8(a, b) : _mm256_min_epu8(a, b);
+  if constexpr (sizeof(T) == 1 && kSigned) {
+    return kMax ? _mm256_max_epi8(a, b) : _mm256_min_epi8(a, b);
+  } else if constexpr (sizeof(T) == 1) {
+    return kMax ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+  } else if constexpr (sizeof(T) == 2 && kSigned) {
+    return kMax ? _mm256_max_epi16(a, b) : _mm256_min_epi16(a, b);
   } else if constexpr (sizeof(T) == 2) {
-    return kSigned ? _mm256_min_epi16(a, b) : _mm256_min_epu16(a, b);
+    return kMax ? _mm256_max_epu16(a, b) : _mm256_min_epu16(a, b);
+  } else if constexpr (sizeof(T) == 4 && kSigned) {
+    return kMax ? _mm256_max_epi32(a, b) : _mm256_min_epi32(a, b);
   } else if constexpr (sizeof(T) == 4) {
-    return kSigned ? _mm256_min_epi32(a, b) : _mm256_min_epu32(a, b);
+    return kMax ? _mm256_max_epu32(a, b) : _mm256_min_epu32(a, b);
   } else {
-    return IfThenElse(d, Gt<T>(d, a, b), b, a);
+    const __m256i gt = Gt<T>(d, a, b);
+    return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
   }
 }
 template <class T>
+JQX_INLINE __m256i Min(X256 d, __m256i a, __m256i b) {
+  return MinOrMax<false, T>(d, a, b);
+}
+template <class T>
 JQX_INLINE __m256i Max(X256 d, __m256i a, __m256i b) {
-  constexpr bool kSigned = static_cast<T>(-1) < T{0};
-  if constexpr (sizeof(T) == 1) {
-    return kSigned ? _mm256_max_epi8(a, b) : _mm256_max_epu8(a, b);
-  } else if constexpr (sizeof(T) == 2) {
-    return kSigned ? _mm256_max_epi16(a, b) : _mm256_max_epu16(a, b);
-  } else if constexpr (sizeof(T) == 4) {
-    return kSigned ? _mm256_max_epi32(a, b) : _mm256_max_epu32(a, b);
-  } else {
-    return IfThenElse(d, Gt<T>(d, a, b), a, b);
-  }
+  return MinOrMax<true, T>(d, a, b);
 }
 
 JQX_INLINE __m256i LeU8(X256, __m256i a, __m256i b) {
