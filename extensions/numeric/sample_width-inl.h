@@ -37,10 +37,12 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
   constexpr size_t N = D::kBytes;
   const auto mul = Set1U16(d, VectorMultiplier(dv));
   const auto low = Set1U16(d, 0x00FF);
+  // A copy the stores cannot alias, so it stays in a register.
+  const unsigned shift = dv.shift;
   size_t i = 0;
   for (; i + 2 * N <= count; i += 2 * N) {
-    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, low, dv.shift);
-    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, low, dv.shift);
+    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift);
+    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, low, shift);
     if constexpr (kStream) {
       Stream(d, dst + i, r0);
       Stream(d, dst + i + N, r1);
@@ -51,7 +53,7 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
   }
   if constexpr (kStream) Fence(d);
   for (; i + N <= count; i += N) {
-    StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, low, dv.shift));
+    StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift));
   }
   if constexpr (N > 16) {
     NarrowLoop<K, kMask, false>(typename D::Half(), src + 2 * i, dst + i, count - i, dv);

@@ -98,7 +98,7 @@ JQX_INLINE void ApplyIn(E d, uint8_t* p, size_t n, const BytePlan& plan, uint8_t
     c.at[k] = Set1(d, plan.patch_at[k]);
     c.value[k] = Set1(d, plan.patch_value[k]);
   }
-  const auto op = [c](E e, V v) {
+  const auto op = [&c](E e, V v) {
     const auto products = [&](V w) {
       const V w7 = ShiftLeft16<7>(e, w);
       const V lo =
