@@ -46,7 +46,7 @@ void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
   if (count < B::kBytes / 2) return Scale16Tail<kSaturate, kThreshold>(p, 0, count, factor, over);
   const auto f = SetF64(d, factor), top = SetF64(d, 65535.0);
   const auto vover = Set1U16(b, over);
-  MapInPlace(b, p, 2 * count, 2, [f, top, vover](B e, auto x) {
+  MapInPlace(b, p, 2 * count, 2, [=](B e, auto x) {
     const auto r = Scale16Block<kSaturate>(x, f, top);
     if constexpr (kThreshold) {
       return IfThenElse(e, LeU16(e, x, vover), x, r);
