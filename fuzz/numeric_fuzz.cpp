@@ -26,7 +26,6 @@
 #include "extensions/numeric/scaling_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
 
 namespace {
@@ -98,8 +97,12 @@ double Factor(FuzzedDataProvider& in) {
 
 void CheckKernels(FuzzedDataProvider& in) {
   constexpr size_t kArena = 640;
-  jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(
-      in.ConsumeIntegralInRange<int>(jqx::cpu::kScalar, jqx::cpu::detected())));
+  // Any level of this architecture, or the highest one where the processor
+  // lacks it.
+  const jqx::simd::LevelList levels = jqx::simd::ArchitectureLevels();
+  jqx::simd::Level level = levels.first[in.ConsumeIntegralInRange<size_t>(0, levels.count - 1)];
+  if (!jqx::simd::Runs(level)) level = jqx::simd::Detected();
+  const auto& scaling = jqx::scaling_internal::ScalingKernelsFor(level);
   const int op = in.ConsumeIntegralInRange(0, 4);
   const unsigned width = 1u << in.ConsumeIntegralInRange(0, 3);  // min/max elements
   // Counts around whole vector steps, or anything.
@@ -136,7 +139,7 @@ void CheckKernels(FuzzedDataProvider& in) {
     case 0: {
       const int64_t divisor = in.ConsumeIntegralInRange<int64_t>(-2, 70000);
       jqxfuzz::GuardedRanges g(start, {{a, 2 * n}, {d, n}}, side);
-      jqx::sample_width_internal::UShortToByte(g[0], g[1], n, divisor);
+      jqx::sample_width_internal::SampleWidthKernelsFor(level).UShortToByte(g[0], g[1], n, divisor);
       jqx_ref::UShortToByte(want, a, d, n, divisor);
       finish(g);
       break;
@@ -144,7 +147,7 @@ void CheckKernels(FuzzedDataProvider& in) {
     case 1: {
       const int64_t divisor = in.ConsumeIntegral<int64_t>();
       jqxfuzz::GuardedRanges g(start, {{a, n}, {d, 2 * n}}, side);
-      jqx::sample_width_internal::ByteToUShort(g[0], g[1], n, divisor);
+      jqx::sample_width_internal::SampleWidthKernelsFor(level).ByteToUShort(g[0], g[1], n, divisor);
       jqx_ref::ByteToUShort(want, a, d, n, divisor);
       finish(g);
       break;
@@ -154,7 +157,7 @@ void CheckKernels(FuzzedDataProvider& in) {
       const int64_t over = in.ConsumeIntegralInRange<int64_t>(-2, 66000);
       if (f < 0.0) break;
       jqxfuzz::GuardedRanges g(start, {{a, 2 * n}}, side);
-      jqx::scaling_internal::ScaleU16(g[0], n, f, over);
+      scaling.ScaleU16(g[0], n, f, over);
       jqx_ref::Scale(&want[a], n, 2, f, over);
       finish(g);
       break;
@@ -164,13 +167,13 @@ void CheckKernels(FuzzedDataProvider& in) {
       const int64_t over = in.ConsumeIntegralInRange<int64_t>(-2, 300);
       if (f < 0.0) break;
       uint8_t table[256];
-      jqx::scaling_internal::BuildTable(f, table);
-      const auto plan = jqx::scaling_internal::PlanBytes(table, f);
+      scaling.BuildTable(f, table);
+      const auto plan = scaling.PlanBytes(table, f);
       jqxfuzz::GuardedRanges g(start, {{a, 2 * n}}, side);
       if (plan.arithmetic && in.ConsumeBool()) {
-        jqx::scaling_internal::ApplyPlan(g[0], 2 * n, plan, over);
+        scaling.ApplyPlan(g[0], 2 * n, plan, over);
       } else {
-        jqx::scaling_internal::ScaleU8(g[0], 2 * n, f, over);
+        scaling.ScaleU8(g[0], 2 * n, f, over);
       }
       jqx_ref::Scale(&want[a], 2 * n, 1, f, over);
       finish(g);
@@ -180,13 +183,13 @@ void CheckKernels(FuzzedDataProvider& in) {
       const bool is_signed = in.ConsumeBool(), is_max = in.ConsumeBool();
       const size_t count = n / width, bytes = count * width;
       jqxfuzz::GuardedRanges g(start, {{d, bytes}, {a, bytes}, {b, bytes}}, side);
-      jqx::minmax_internal::MinMax(g[0], g[1], g[2], count, width, is_signed, is_max);
+      jqx::minmax_internal::MinMaxKernelsFor(level).MinMax(g[0], g[1], g[2], count, width,
+                                                           is_signed, is_max);
       jqx_ref::MinMax(want, d, a, b, count, width, is_signed, is_max);
       finish(g);
       break;
     }
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
   Check(same, "kernel differs from the reference");
   Check(around, "kernel wrote beside its ranges");
 }

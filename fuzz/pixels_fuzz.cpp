@@ -15,8 +15,8 @@
 #include "extensions/numeric/pixels_internal.h"
 #include "extensions/numeric/sweep_polar_internal.h"
 #include "fuzz/fuzz_support.h"
-#include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool SameFloats(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, si
   return x == y;
 }
 
-void FuzzPixels(Input& in, bool sums) {
+void FuzzPixels(Input& in, bool sums, jqx::simd::Level level) {
   const uint8_t align_byte = in.take<uint8_t>();
   const size_t align = align_byte % 64;
   const Flush side = align_byte & 0x40 ? Flush::kStart : Flush::kEnd;
@@ -76,14 +76,15 @@ void FuzzPixels(Input& in, bool sums) {
   uint8_t* g = got[0];
   uint8_t* w = want.data();
   if (sums) {
-    jqx::pixels_internal::FourthFromSum(g, pixels, flags & 1, byte_max, flags & 2);
+    jqx::pixels_internal::PixelKernelsFor(level).fourth_from_sum(g, pixels, flags & 1, byte_max,
+                                                                 flags & 2);
     jqx_ref::FourthFromSum(w, pixels, flags & 1, byte_max, flags & 2);
   } else {
     uint8_t lo[4], hi[4];
     const uint8_t db[4] = {static_cast<uint8_t>(dest[0]), static_cast<uint8_t>(dest[1]),
                            static_cast<uint8_t>(dest[2]), static_cast<uint8_t>(dest[3])};
     if (jqx::pixels_internal::KeyBounds(key, tolerance, lo, hi))
-      jqx::pixels_internal::ReplaceKey(g, pixels, lo, hi, db);
+      jqx::pixels_internal::PixelKernelsFor(level).replace_key(g, pixels, lo, hi, db);
     jqx_ref::ReplaceKey(w, pixels, key, dest, tolerance);
   }
   Check(got.Result(start) == want && got.AroundUntouched());
@@ -150,13 +151,17 @@ void FuzzConversion(Input& in, bool to_cartesian) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
   const uint8_t head = in.take<uint8_t>();
-  jqx::cpu::set_cap(static_cast<jqx::cpu::Level>((head >> 4) % 5));
+  // Any level of this architecture, or the highest one where the processor
+  // lacks it.
+  const jqx::simd::LevelList levels = jqx::simd::ArchitectureLevels();
+  jqx::simd::Level level = levels.first[(head >> 4) % levels.count];
+  if (!jqx::simd::Runs(level)) level = jqx::simd::Detected();
   switch (head % 6) {
     case 0:
-      FuzzPixels(in, false);
+      FuzzPixels(in, false, level);
       break;
     case 1:
-      FuzzPixels(in, true);
+      FuzzPixels(in, true, level);
       break;
     case 2:
       FuzzPixelCount(in);
@@ -171,6 +176,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzConversion(in, false);
       break;
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
   return 0;
 }

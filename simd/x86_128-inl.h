@@ -225,6 +225,201 @@ JQX_INLINE __m128i InterleaveUpper64(X128<L>, __m128i a, __m128i b) {
 // ---------------------------------------------------------------- arithmetic
 // Lane-wise integer arithmetic: minimum and maximum, saturating adds,
 // multiplies, widening and narrowing (the numeric families).
+//
+// Lane types are named by a template argument T (int8_t .. uint64_t) where an
+// operation exists for several. "Per block" packs work on each 128-bit block
+// of a wider vector on their own; the interleaves above undo them.
+
+// mask ? yes : no, byte by byte.
+template <int L>
+JQX_INLINE __m128i IfThenElse(X128<L>, __m128i mask, __m128i yes, __m128i no) {
+  if constexpr (L >= jqx::simd::kSSE41) {
+    return _mm_blendv_epi8(no, yes, mask);
+  } else {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  }
+}
+
+// The mask of lanes where a > b, as T compares them.
+template <class T, int L>
+JQX_INLINE __m128i Gt(X128<L>, __m128i a, __m128i b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1) {
+    const __m128i s = _mm_set1_epi8(kSigned ? 0 : -128);
+    return _mm_cmpgt_epi8(_mm_xor_si128(a, s), _mm_xor_si128(b, s));
+  } else if constexpr (sizeof(T) == 2) {
+    const __m128i s = _mm_set1_epi16(kSigned ? 0 : -32768);
+    return _mm_cmpgt_epi16(_mm_xor_si128(a, s), _mm_xor_si128(b, s));
+  } else if constexpr (sizeof(T) == 4) {
+    const __m128i s = _mm_set1_epi32(kSigned ? 0 : INT32_MIN);
+    return _mm_cmpgt_epi32(_mm_xor_si128(a, s), _mm_xor_si128(b, s));
+  } else if constexpr (L >= jqx::simd::kAVX2) {
+    const __m128i s = _mm_set1_epi64x(kSigned ? 0 : INT64_MIN);
+    return _mm_cmpgt_epi64(_mm_xor_si128(a, s), _mm_xor_si128(b, s));
+  } else {
+    // Per 64-bit lane: the high halves decide (signed as T is) unless they
+    // are equal, then the low halves do, unsigned.
+    const __m128i s =
+        kSigned ? _mm_set_epi32(0, INT32_MIN, 0, INT32_MIN) : _mm_set1_epi32(INT32_MIN);
+    const __m128i x = _mm_xor_si128(a, s), y = _mm_xor_si128(b, s);
+    const __m128i gt = _mm_cmpgt_epi32(x, y), eq = _mm_cmpeq_epi32(x, y);
+    const __m128i r =
+        _mm_or_si128(gt, _mm_and_si128(eq, _mm_shuffle_epi32(gt, _MM_SHUFFLE(2, 2, 0, 0))));
+    return _mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 1, 1));
+  }
+}
+
+// The smaller (kMax false) or larger (kMax true) of each pair of T lanes.
+// Where SSE2 has only the other signedness, flipping the sign bit borrows it.
+template <bool kMax, class T, int L>
+JQX_INLINE __m128i MinOrMax(X128<L> d, __m128i a, __m128i b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1 && !kSigned) {
+    return kMax ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b);
+  } else if constexpr (sizeof(T) == 2 && kSigned) {
+    return kMax ? _mm_max_epi16(a, b) : _mm_min_epi16(a, b);
+  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 1) {
+    return kMax ? _mm_max_epi8(a, b) : _mm_min_epi8(a, b);
+  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 2) {
+    return kMax ? _mm_max_epu16(a, b) : _mm_min_epu16(a, b);
+  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 4 && kSigned) {
+    return kMax ? _mm_max_epi32(a, b) : _mm_min_epi32(a, b);
+  } else if constexpr (L >= jqx::simd::kSSE41 && sizeof(T) == 4) {
+    return kMax ? _mm_max_epu32(a, b) : _mm_min_epu32(a, b);
+  } else if constexpr (sizeof(T) == 1) {
+    const __m128i s = _mm_set1_epi8(-128);
+    return _mm_xor_si128(MinOrMax<kMax, uint8_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
+  } else if constexpr (sizeof(T) == 2) {
+    const __m128i s = _mm_set1_epi16(-32768);
+    return _mm_xor_si128(MinOrMax<kMax, int16_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
+  } else {
+    const __m128i gt = Gt<T>(d, a, b);
+    return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
+  }
+}
+template <class T, int L>
+JQX_INLINE __m128i Min(X128<L> d, __m128i a, __m128i b) {
+  return MinOrMax<false, T>(d, a, b);
+}
+template <class T, int L>
+JQX_INLINE __m128i Max(X128<L> d, __m128i a, __m128i b) {
+  return MinOrMax<true, T>(d, a, b);
+}
+
+// The masks of unsigned lanes where a <= b.
+template <int L>
+JQX_INLINE __m128i LeU8(X128<L>, __m128i a, __m128i b) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b);
+}
+template <int L>
+JQX_INLINE __m128i LeU16(X128<L>, __m128i a, __m128i b) {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(a, b), _mm_setzero_si128());
+}
+
+// a - b per unsigned byte, 0 where b is larger.
+template <int L>
+JQX_INLINE __m128i SubSatU8(X128<L>, __m128i a, __m128i b) {
+  return _mm_subs_epu8(a, b);
+}
+
+template <int L>
+JQX_INLINE __m128i Add16(X128<L>, __m128i a, __m128i b) {
+  return _mm_add_epi16(a, b);
+}
+template <int L>
+JQX_INLINE __m128i Sub16(X128<L>, __m128i a, __m128i b) {
+  return _mm_sub_epi16(a, b);
+}
+// The low 16 bits of each product.
+template <int L>
+JQX_INLINE __m128i MulLo16(X128<L>, __m128i a, __m128i b) {
+  return _mm_mullo_epi16(a, b);
+}
+// The high 16 bits of each unsigned product.
+template <int L>
+JQX_INLINE __m128i MulHighU16(X128<L>, __m128i a, __m128i b) {
+  return _mm_mulhi_epu16(a, b);
+}
+// Per 32-bit lane: a0 * b0 + a1 * b1 of its two signed 16-bit halves.
+template <int L>
+JQX_INLINE __m128i MulAddPairsI16(X128<L>, __m128i a, __m128i b) {
+  return _mm_madd_epi16(a, b);
+}
+
+// Logical shifts by a count known only at run time (0 from 16 or 32 on).
+template <int L>
+JQX_INLINE __m128i ShiftRightBy16(X128<L>, __m128i v, unsigned bits) {
+  return _mm_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+}
+template <int L>
+JQX_INLINE __m128i ShiftRightBy32(X128<L>, __m128i v, unsigned bits) {
+  return _mm_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+}
+
+// Per block: the signed 32-bit lanes of a, then of b, saturated to signed
+// 16 bits; the signed 16-bit lanes of a, then of b, saturated to 0 .. 255.
+template <int L>
+JQX_INLINE __m128i PackSatI32ToI16(X128<L>, __m128i a, __m128i b) {
+  return _mm_packs_epi32(a, b);
+}
+template <int L>
+JQX_INLINE __m128i PackSatI16ToU8(X128<L>, __m128i a, __m128i b) {
+  return _mm_packus_epi16(a, b);
+}
+// The signed 32-bit lanes of a, then of b, saturated to 0 .. 65535, in
+// order. Below SSE4.1 lanes must not lie below INT32_MIN + 32768.
+template <int L>
+JQX_INLINE __m128i PackSatI32ToU16(X128<L>, __m128i a, __m128i b) {
+  if constexpr (L >= jqx::simd::kSSE41) {
+    return _mm_packus_epi32(a, b);
+  } else {
+    // Shifted into the signed range, packed, and shifted back.
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
+    return _mm_xor_si128(packed, _mm_set1_epi16(-32768));
+  }
+}
+// The signed 16-bit lanes of a, then of b, saturated to 0 .. 255, in order.
+template <int L>
+JQX_INLINE __m128i NarrowSatI16ToU8(X128<L>, __m128i a, __m128i b) {
+  return _mm_packus_epi16(a, b);
+}
+
+// The kBytes / 2 bytes at p, each zero-extended to a 16-bit lane.
+template <int L>
+JQX_INLINE __m128i LoadPromoteU8ToU16(X128<L>, const uint8_t* p) {
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  if constexpr (L >= jqx::simd::kSSE41) {
+    return _mm_cvtepu8_epi16(v);
+  } else {
+    return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+  }
+}
+
+// Double lanes: kBytes / 8 of them, in the vector type of the same width.
+template <int L>
+JQX_INLINE __m128d SetF64(X128<L>, double x) {
+  return _mm_set1_pd(x);
+}
+template <int L>
+JQX_INLINE __m128d MulF64(X128<L>, __m128d a, __m128d b) {
+  return _mm_mul_pd(a, b);
+}
+template <int L>
+JQX_INLINE __m128d MinF64(X128<L>, __m128d a, __m128d b) {
+  return _mm_min_pd(a, b);
+}
+// The lowest kBytes / 8 signed 32-bit lanes of a 128-bit v as doubles.
+template <int L>
+JQX_INLINE __m128d PromoteLowerI32ToF64(X128<L>, __m128i v) {
+  return _mm_cvtepi32_pd(v);
+}
+// The doubles truncated to signed 32-bit lanes, in the lowest lanes of a
+// 128-bit vector (the others 0); each must lie in the 32-bit range.
+template <int L>
+JQX_INLINE __m128i TruncF64ToI32(X128<L>, __m128d v) {
+  return _mm_cvttpd_epi32(v);
+}
 
 // (arithmetic ends here)
 

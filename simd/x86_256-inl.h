@@ -137,6 +137,99 @@ JQX_INLINE __m256i InterleaveUpper64(X256, __m256i a, __m256i b) {
 // Lane-wise integer arithmetic: minimum and maximum, saturating adds,
 // multiplies, widening and narrowing (the numeric families).
 
+JQX_INLINE __m256i IfThenElse(X256, __m256i mask, __m256i yes, __m256i no) {
+  return _mm256_blendv_epi8(no, yes, mask);
+}
+
+template <class T>
+JQX_INLINE __m256i Gt(X256, __m256i a, __m256i b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1) {
+    const __m256i s = _mm256_set1_epi8(kSigned ? 0 : -128);
+    return _mm256_cmpgt_epi8(_mm256_xor_si256(a, s), _mm256_xor_si256(b, s));
+  } else if constexpr (sizeof(T) == 2) {
+    const __m256i s = _mm256_set1_epi16(kSigned ? 0 : -32768);
+    return _mm256_cmpgt_epi16(_mm256_xor_si256(a, s), _mm256_xor_si256(b, s));
+  } else if constexpr (sizeof(T) == 4) {
+    const __m256i s = _mm256_set1_epi32(kSigned ? 0 : INT32_MIN);
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(a, s), _mm256_xor_si256(b, s));
+  } else {
+    const __m256i s = _mm256_set1_epi64x(kSigned ? 0 : INT64_MIN);
+    return _mm256_cmpgt_epi64(_mm256_xor_si256(a, s), _mm256_xor_si256(b, s));
+  }
+}
+
+template <bool kMax, class T>
+JQX_INLINE __m256i MinOrMax(X256 d, __m256i a, __m256i b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1 && kSigned) {
+    return kMax ? _mm256_max_epi8(a, b) : _mm256_min_epi8(a, b);
+  } else if constexpr (sizeof(T) == 1) {
+    return kMax ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+  } else if constexpr (sizeof(T) == 2 && kSigned) {
+    return kMax ? _mm256_max_epi16(a, b) : _mm256_min_epi16(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return kMax ? _mm256_max_epu16(a, b) : _mm256_min_epu16(a, b);
+  } else if constexpr (sizeof(T) == 4 && kSigned) {
+    return kMax ? _mm256_max_epi32(a, b) : _mm256_min_epi32(a, b);
+  } else if constexpr (sizeof(T) == 4) {
+    return kMax ? _mm256_max_epu32(a, b) : _mm256_min_epu32(a, b);
+  } else {
+    const __m256i gt = Gt<T>(d, a, b);
+    return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
+  }
+}
+template <class T>
+JQX_INLINE __m256i Min(X256 d, __m256i a, __m256i b) {
+  return MinOrMax<false, T>(d, a, b);
+}
+template <class T>
+JQX_INLINE __m256i Max(X256 d, __m256i a, __m256i b) {
+  return MinOrMax<true, T>(d, a, b);
+}
+
+JQX_INLINE __m256i LeU8(X256, __m256i a, __m256i b) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), b);
+}
+JQX_INLINE __m256i LeU16(X256, __m256i a, __m256i b) {
+  return _mm256_cmpeq_epi16(_mm256_subs_epu16(a, b), _mm256_setzero_si256());
+}
+JQX_INLINE __m256i SubSatU8(X256, __m256i a, __m256i b) { return _mm256_subs_epu8(a, b); }
+
+JQX_INLINE __m256i Add16(X256, __m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+JQX_INLINE __m256i Sub16(X256, __m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
+JQX_INLINE __m256i MulLo16(X256, __m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
+JQX_INLINE __m256i MulHighU16(X256, __m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
+JQX_INLINE __m256i MulAddPairsI16(X256, __m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
+
+JQX_INLINE __m256i ShiftRightBy16(X256, __m256i v, unsigned bits) {
+  return _mm256_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+}
+JQX_INLINE __m256i ShiftRightBy32(X256, __m256i v, unsigned bits) {
+  return _mm256_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+}
+
+// Per block.
+JQX_INLINE __m256i PackSatI32ToI16(X256, __m256i a, __m256i b) { return _mm256_packs_epi32(a, b); }
+JQX_INLINE __m256i PackSatI16ToU8(X256, __m256i a, __m256i b) { return _mm256_packus_epi16(a, b); }
+// In order: the per-block pack leaves the quarters as a0 b0 a1 b1.
+JQX_INLINE __m256i PackSatI32ToU16(X256, __m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+JQX_INLINE __m256i NarrowSatI16ToU8(X256, __m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+JQX_INLINE __m256i LoadPromoteU8ToU16(X256, const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+JQX_INLINE __m256d SetF64(X256, double x) { return _mm256_set1_pd(x); }
+JQX_INLINE __m256d MulF64(X256, __m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+JQX_INLINE __m256d MinF64(X256, __m256d a, __m256d b) { return _mm256_min_pd(a, b); }
+JQX_INLINE __m256d PromoteLowerI32ToF64(X256, __m128i v) { return _mm256_cvtepi32_pd(v); }
+JQX_INLINE __m128i TruncF64ToI32(X256, __m256d v) { return _mm256_cvttpd_epi32(v); }
+
 // (arithmetic ends here)
 
 // ---------------------------------------------------------------- search

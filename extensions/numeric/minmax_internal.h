@@ -1,17 +1,78 @@
-// Kernel behind the element-wise minimum and maximum methods.
+// Kernels behind the element-wise minimum and maximum methods. No host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "simd/level.h"
 
 namespace jqx::minmax_internal {
 
-// For k ascending below count: writes the smaller (or, with is_max, the
-// larger) of element k of a and of b to element k of dst. Elements are
-// `width` bytes (1, 2, 4 or 8; any other width does nothing), little-endian,
-// signed or unsigned, at any alignment. dst may overlap a or b; the result is
-// always that of the ascending loop.
-void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
-            bool is_signed, bool is_max);
+// Writes, for k ascending below count, the smaller (or the larger) of
+// element k of a and of b to element k of dst. Elements are little-endian,
+// at any alignment; dst may overlap a or b, and the result is always that of
+// the ascending loop.
+using MinMaxFn = void (*)(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count);
+
+struct MinMaxKernels {
+  // By element width (1, 2, 4, 8 bytes as 0 .. 3), signedness, and max.
+  MinMaxFn run[4][2][2];
+
+  // Elements of `width` bytes (1, 2, 4 or 8; any other width does nothing),
+  // signed or unsigned.
+  void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
+              bool is_signed, bool is_max) const {
+    const int w = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : width == 8 ? 3 : -1;
+    if (w >= 0) run[w][is_signed][is_max](dst, a, b, count);
+  }
+};
+
+// The table of a level this processor runs.
+const MinMaxKernels& MinMaxKernelsFor(simd::Level level);
+// The table of simd::Chosen(), picked at first use.
+const MinMaxKernels& MinMaxes();
+
+inline void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
+                   bool is_signed, bool is_max) {
+  MinMaxes().MinMax(dst, a, b, count, width, is_signed, is_max);
+}
+
+// Elements [i, count) one at a time: the portable form and the vector forms'
+// heads and tails.
+template <class T, bool kMax>
+inline void MinMaxElements(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i, size_t count) {
+  for (; i < count; ++i) {
+    T x, y;
+    std::memcpy(&x, a + i * sizeof(T), sizeof(T));
+    std::memcpy(&y, b + i * sizeof(T), sizeof(T));
+    const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
+    std::memcpy(d + i * sizeof(T), &r, sizeof(T));
+  }
+}
+
+// The vector loops read a step of both sources before writing it. A write
+// can then only change what a later step reads if the destination starts
+// inside a source range, after its start.
+inline bool MayReadAhead(const uint8_t* d, const uint8_t* s, size_t bytes) {
+  const auto dv = reinterpret_cast<uintptr_t>(d), sv = reinterpret_cast<uintptr_t>(s);
+  return dv <= sv || dv - sv >= bytes;
+}
+
+// The table whose entries are Entry<T, kMax>::Run for each element type.
+template <template <class, bool> class Entry>
+constexpr MinMaxKernels MakeMinMaxKernels() {
+  return {{{{&Entry<uint8_t, false>::Run, &Entry<uint8_t, true>::Run},
+            {&Entry<int8_t, false>::Run, &Entry<int8_t, true>::Run}},
+           {{&Entry<uint16_t, false>::Run, &Entry<uint16_t, true>::Run},
+            {&Entry<int16_t, false>::Run, &Entry<int16_t, true>::Run}},
+           {{&Entry<uint32_t, false>::Run, &Entry<uint32_t, true>::Run},
+            {&Entry<int32_t, false>::Run, &Entry<int32_t, true>::Run}},
+           {{&Entry<uint64_t, false>::Run, &Entry<uint64_t, true>::Run},
+            {&Entry<int64_t, false>::Run, &Entry<int64_t, true>::Run}}}};
+}
+
+// The vector tables this architecture has (the entry files'), or nullptr.
+const MinMaxKernels* MinMaxVectorKernels(simd::Level level);
 
 }  // namespace jqx::minmax_internal

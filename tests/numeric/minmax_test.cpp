@@ -12,8 +12,8 @@
 
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -21,7 +21,9 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::minmax_internal::MinMaxKernels;
+using jqx::minmax_internal::MinMaxKernelsFor;
+using jqx::simd::Level;
 
 struct Kind {
   unsigned width;
@@ -77,8 +79,7 @@ bool Sweep(const sweep::Options& o, const sweep::Layout& layout, Kind k, bool is
         FillPairs(m[1], m[2], n, k.width, rng);
       },
       [k, is_max](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        jqx::minmax_internal::MinMax(p[0], p[1], p[2], n, k.width, k.is_signed, is_max);
+        MinMaxKernelsFor(l).MinMax(p[0], p[1], p[2], n, k.width, k.is_signed, is_max);
       },
       [k, is_max](sweep::Model& m, size_t n) {
         jqx_ref::MinMax(m.bytes, m.at[0], m.at[1], m.at[2], n, k.width, k.is_signed, is_max);
@@ -133,17 +134,19 @@ TEST(MinMaxKernel, LargeRangesMatchTheRule) {
     Kind k;
     size_t align;
   } cases[] = {{{1, false}, 0}, {{2, true}, 3}, {{4, false}, 8}, {{8, true}, 0}, {{8, false}, 3}};
-  for (const auto& [k, align] : cases) {
-    const size_t n = bytes / k.width;
-    const bool is_max = k.is_signed;
-    {
+  for (Level level : Levels()) {
+    SCOPED_TRACE(jqx::simd::LevelName(level));
+    const MinMaxKernels& kernels = MinMaxKernelsFor(level);
+    for (const auto& [k, align] : cases) {
+      const size_t n = bytes / k.width;
+      const bool is_max = k.is_signed;
       const size_t a = 1, b = a + bytes + 64, d = b + bytes + 64 + align;
       Bytes want = PairsAt(d + bytes + 64, a, b, n, k.width, rng);
       Bytes got = want;
-      jqx::minmax_internal::MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed, is_max);
+      kernels.MinMax(&got[d], &got[a], &got[b], n, k.width, k.is_signed, is_max);
       jqx_ref::MinMax(want, d, a, b, n, k.width, k.is_signed, is_max);
       ASSERT_BYTES_EQ(got, want) << Name(k, is_max) << " destination " << align;
-      jqx::minmax_internal::MinMax(&got[b], &got[a], &got[b], n, k.width, k.is_signed, !is_max);
+      kernels.MinMax(&got[b], &got[a], &got[b], n, k.width, k.is_signed, !is_max);
       jqx_ref::MinMax(want, b, a, b, n, k.width, k.is_signed, !is_max);
       ASSERT_BYTES_EQ(got, want) << Name(k, !is_max) << " in place";
     }
@@ -152,8 +155,10 @@ TEST(MinMaxKernel, LargeRangesMatchTheRule) {
 
 TEST(MinMaxKernel, OtherWidthsDoNothing) {
   Bytes a(16, 1), b(16, 2), d(16, 9);
-  for (unsigned w : {0u, 3u, 5u, 16u}) {
-    jqx::minmax_internal::MinMax(d.data(), a.data(), b.data(), 2, w, false, true);
+  for (Level level : Levels()) {
+    for (unsigned w : {0u, 3u, 5u, 16u}) {
+      MinMaxKernelsFor(level).MinMax(d.data(), a.data(), b.data(), 2, w, false, true);
+    }
   }
   EXPECT_BYTES_EQ(d, Bytes(16, 9));
 }

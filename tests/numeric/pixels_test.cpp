@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "extensions/numeric/pixels_internal.h"
-#include "plugin/cpu.h"
 #include "reference/pixels_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -20,7 +20,7 @@
 namespace {
 
 namespace pi = jqx::pixels_internal;
-using jqx::cpu::Level;
+using jqx::simd::Level;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -36,11 +36,7 @@ template <class Kernel, class Reference, class Fill>
 bool SweepPixels(Kernel kernel, Reference reference, Fill fill) {
   return sweep::InPlace(
       {.lengths = sweep::UpTo(40, 4, 400)}, 4,
-      [&](Level l, uint8_t* p, size_t n) {
-        CapLevel cap(l);
-        kernel(p, n);
-      },
-      reference,
+      [&](Level l, uint8_t* p, size_t n) { kernel(pi::PixelKernelsFor(l), p, n); }, reference,
       [&](sweep::Model& m, size_t n, size_t, std::mt19937& rng) {
         for (size_t i = 0; i < 4 * n; ++i) m[0][i] = fill(i % 4, rng);
       });
@@ -72,8 +68,8 @@ TEST(PixelsKernel, ReplaceKeyMatchesTheRule) {
       return static_cast<uint8_t>(e < 0 ? 0 : e > 255 ? 255 : e);
     };
     const bool ok = SweepPixels(
-        [&](uint8_t* p, size_t n) {
-          if (any) pi::ReplaceKey(p, n, lo, hi, dest_bytes);
+        [&](const pi::PixelKernels& k, uint8_t* p, size_t n) {
+          if (any) k.replace_key(p, n, lo, hi, dest_bytes);
         },
         [&](uint8_t* p, size_t n) { jqx_ref::ReplaceKey(p, n, c.key, dest, c.tolerance); }, fill);
     if (!ok) return;
@@ -91,12 +87,13 @@ TEST(PixelsKernel, FourthFromSumMatchesTheRule) {
       for (bool with_sum0 : {false, true}) {
         SCOPED_TRACE(testing::Message() << "byte_max " << byte_max << " with_byte3 " << with_byte3
                                         << " with_sum0 " << with_sum0);
-        const bool ok = SweepPixels(
-            [&](uint8_t* p, size_t n) { pi::FourthFromSum(p, n, with_byte3, byte_max, with_sum0); },
-            [&](uint8_t* p, size_t n) {
-              jqx_ref::FourthFromSum(p, n, with_byte3, byte_max, with_sum0);
-            },
-            fill);
+        const bool ok =
+            SweepPixels([&](const pi::PixelKernels& k, uint8_t* p,
+                            size_t n) { k.fourth_from_sum(p, n, with_byte3, byte_max, with_sum0); },
+                        [&](uint8_t* p, size_t n) {
+                          jqx_ref::FourthFromSum(p, n, with_byte3, byte_max, with_sum0);
+                        },
+                        fill);
         if (!ok) return;
       }
     }
@@ -113,11 +110,11 @@ TEST(PixelsKernel, FourthFromSumCoversEverySum) {
     base.insert(base.end(), {b0, b1, b2, static_cast<uint8_t>(s - b0 - b1 - b2)});
   }
   for (Level level : Levels()) {
-    CapLevel cap(level);
     for (int64_t byte_max : {int64_t{255}, int64_t{700}, int64_t{1100}}) {
       for (bool with_byte3 : {false, true}) {
         std::vector<uint8_t> got = base, want = base;
-        pi::FourthFromSum(got.data(), got.size() / 4, with_byte3, byte_max, true);
+        pi::PixelKernelsFor(level).fourth_from_sum(got.data(), got.size() / 4, with_byte3, byte_max,
+                                                   true);
         jqx_ref::FourthFromSum(want.data(), want.size() / 4, with_byte3, byte_max, true);
         EXPECT_EQ(got, want) << "level " << level << " byte_max " << byte_max;
       }

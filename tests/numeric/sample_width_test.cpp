@@ -13,8 +13,8 @@
 
 #include "extensions/numeric/sample_width_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 namespace sw = jqx::sample_width_internal;
 
 Bytes RandomBytes(size_t n, uint32_t seed) {
@@ -53,10 +53,10 @@ TEST(SampleWidthKernels, NarrowingEqualsDivisionForEverySample) {
   std::vector<int64_t> divisors(std::begin(kSpecialDivisors), std::end(kSpecialDivisors));
   for (int64_t d : OtherDivisors()) divisors.push_back(d);
   for (Level level : Levels()) {
-    CapLevel cap(level);
+    const sw::SampleWidthKernels& kernels = sw::SampleWidthKernelsFor(level);
     for (int64_t d : divisors) {
       Bytes got(65536, 0xEE);
-      sw::UShortToByte(src.data() + 1, got.data(), 65536, d);
+      kernels.UShortToByte(src.data() + 1, got.data(), 65536, d);
       for (uint32_t x = 0; x < 65536; ++x) {
         if (got[x] != static_cast<uint8_t>(x / d)) {
           FAIL() << "level " << level << " divisor " << d << " sample " << x << ": got "
@@ -70,8 +70,8 @@ TEST(SampleWidthKernels, NarrowingEqualsDivisionForEverySample) {
 TEST(SampleWidthKernels, NarrowingIsExactAtEveryQuotientBoundary) {
   // An inexact reciprocal first fails just below or at a multiple of the
   // divisor, so those samples decide every divisor.
-  for (Level level : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::detected()}) {
-    CapLevel cap(level);
+  for (Level level : Levels()) {
+    const sw::SampleWidthKernels& kernels = sw::SampleWidthKernelsFor(level);
     Bytes src, got;
     for (uint32_t d = 1; d <= 65535; ++d) {
       src.clear();
@@ -84,7 +84,7 @@ TEST(SampleWidthKernels, NarrowingIsExactAtEveryQuotientBoundary) {
       }
       const size_t n = src.size() / 2;
       got.assign(n, 0);
-      sw::UShortToByte(src.data(), got.data(), n, d);
+      kernels.UShortToByte(src.data(), got.data(), n, d);
       for (size_t i = 0; i < n; ++i) {
         const uint32_t x = jqx_ref::ReadLE(&src[2 * i], 2);
         if (got[i] != static_cast<uint8_t>(x / d)) {
@@ -114,8 +114,7 @@ bool SweepSeparate(size_t width_in, size_t width_out, size_t max_count, int64_t 
       {.lengths = sweep::UpTo(max_count, 4, 1500)},
       sweep::Apart({sweep::Units(width_in), sweep::Units(width_out)}), sweep::NoFill{},
       [&](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        kernel(p[0], p[1], n, divisor);
+        (sw::SampleWidthKernelsFor(l).*kernel)(p[0], p[1], n, divisor);
       },
       [&](sweep::Model& m, size_t n) { reference(m.bytes, m.at[0], m.at[1], n, divisor); });
 }
@@ -124,7 +123,9 @@ TEST(SampleWidthKernels, NarrowingMatchesTheRuleAtEveryLengthAndAlignment) {
   // AVX2 steps take 64 samples; two steps and a tail.
   for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{16}, int64_t{256}, int64_t{257}, int64_t{1000},
                     int64_t{-1}, int64_t{65536}}) {
-    if (!SweepSeparate(2, 1, 2 * 64 + 17, d, sw::UShortToByte, jqx_ref::UShortToByte)) return;
+    if (!SweepSeparate(2, 1, 2 * 64 + 17, d, &sw::SampleWidthKernels::UShortToByte,
+                       jqx_ref::UShortToByte))
+      return;
   }
 }
 
@@ -132,7 +133,9 @@ TEST(SampleWidthKernels, WideningMatchesTheRuleAtEveryLengthAndAlignment) {
   for (int64_t d : {int64_t{0}, int64_t{1}, int64_t{256}, int64_t{257}, int64_t{1000}, int64_t{-1},
                     int64_t{65536}, int64_t{65537}, std::numeric_limits<int64_t>::min(),
                     std::numeric_limits<int64_t>::max()}) {
-    if (!SweepSeparate(1, 2, 2 * 32 + 17, d, sw::ByteToUShort, jqx_ref::ByteToUShort)) return;
+    if (!SweepSeparate(1, 2, 2 * 32 + 17, d, &sw::SampleWidthKernels::ByteToUShort,
+                       jqx_ref::ByteToUShort))
+      return;
   }
 }
 
@@ -140,11 +143,10 @@ TEST(SampleWidthKernels, WideningCoversEveryByte) {
   Bytes src(256);
   for (int b = 0; b < 256; ++b) src[b] = static_cast<uint8_t>(b);
   for (Level level : Levels()) {
-    CapLevel cap(level);
     for (int64_t d : {int64_t{3}, int64_t{257}, int64_t{1000}, int64_t{-3}}) {
       Bytes got(512), want = src;
       want.resize(256 + 512);
-      sw::ByteToUShort(src.data(), got.data(), 256, d);
+      sw::SampleWidthKernelsFor(level).ByteToUShort(src.data(), got.data(), 256, d);
       jqx_ref::ByteToUShort(want, 0, 256, 256, d);
       EXPECT_BYTES_EQ(got, Bytes(want.begin() + 256, want.end())) << "level " << level << " " << d;
     }
@@ -164,8 +166,7 @@ bool SweepOverlap(size_t width_in, size_t width_out, int64_t divisor, Kernel ker
         sweep::Within({sweep::Units(width_in), sweep::Units(width_out)}, {0, shift}),
         sweep::NoFill{},
         [&](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          kernel(p[0], p[1], n, divisor);
+          (sw::SampleWidthKernelsFor(l).*kernel)(p[0], p[1], n, divisor);
         },
         [&](sweep::Model& m, size_t n) { reference(m.bytes, m.at[0], m.at[1], n, divisor); });
     if (!ok) return false;
@@ -175,10 +176,12 @@ bool SweepOverlap(size_t width_in, size_t width_out, int64_t divisor, Kernel ker
 
 TEST(SampleWidthKernels, OverlappingRangesBehaveAsTheAscendingLoop) {
   for (int64_t d : {int64_t{2}, int64_t{257}, int64_t{1000}}) {
-    if (!SweepOverlap(2, 1, d, sw::UShortToByte, jqx_ref::UShortToByte)) return;
+    if (!SweepOverlap(2, 1, d, &sw::SampleWidthKernels::UShortToByte, jqx_ref::UShortToByte))
+      return;
   }
   for (int64_t d : {int64_t{257}, int64_t{1000}, int64_t{-3}}) {
-    if (!SweepOverlap(1, 2, d, sw::ByteToUShort, jqx_ref::ByteToUShort)) return;
+    if (!SweepOverlap(1, 2, d, &sw::SampleWidthKernels::ByteToUShort, jqx_ref::ByteToUShort))
+      return;
   }
 }
 
@@ -187,21 +190,25 @@ TEST(SampleWidthKernels, LargeRangesMatchTheRule) {
   // one leaves 16-bit stores unaligned for good), source and destination in
   // one buffer as in the other sweeps.
   const size_t n = jqx::numeric_internal::kStreamFrom + 37;
-  for (size_t align : {size_t{0}, size_t{5}, size_t{6}}) {
-    const size_t src = 3, dst = src + 2 * n + 64 + align;
-    Bytes want = RandomBytes(dst + n + 64, 61);
-    Bytes got = want;
-    for (int64_t d : {int64_t{16}, int64_t{257}, int64_t{1000}}) {
-      sw::UShortToByte(got.data() + src, got.data() + dst, n, d);
-      jqx_ref::UShortToByte(want, src, dst, n, d);
-      ASSERT_BYTES_EQ(got, want) << "narrowing by " << d << ", destination " << align;
+  for (Level level : Levels()) {
+    SCOPED_TRACE(jqx::simd::LevelName(level));
+    const sw::SampleWidthKernels& kernels = sw::SampleWidthKernelsFor(level);
+    for (size_t align : {size_t{0}, size_t{5}, size_t{6}}) {
+      const size_t src = 3, dst = src + 2 * n + 64 + align;
+      Bytes want = RandomBytes(dst + n + 64, 61);
+      Bytes got = want;
+      for (int64_t d : {int64_t{16}, int64_t{257}, int64_t{1000}}) {
+        kernels.UShortToByte(got.data() + src, got.data() + dst, n, d);
+        jqx_ref::UShortToByte(want, src, dst, n, d);
+        ASSERT_BYTES_EQ(got, want) << "narrowing by " << d << ", destination " << align;
+      }
+      const size_t m = n / 2 + 21, wide = 1 + m + 64 + align;
+      want = RandomBytes(wide + 2 * m + 64, 62);
+      got = want;
+      kernels.ByteToUShort(got.data() + 1, got.data() + wide, m, 1000);
+      jqx_ref::ByteToUShort(want, 1, wide, m, 1000);
+      ASSERT_BYTES_EQ(got, want) << "widening, destination " << align;
     }
-    const size_t m = n / 2 + 21, wide = 1 + m + 64 + align;
-    want = RandomBytes(wide + 2 * m + 64, 62);
-    got = want;
-    sw::ByteToUShort(got.data() + 1, got.data() + wide, m, 1000);
-    jqx_ref::ByteToUShort(want, 1, wide, m, 1000);
-    ASSERT_BYTES_EQ(got, want) << "widening, destination " << align;
   }
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "extensions/numeric/scaling_internal.h"
-#include "plugin/cpu.h"
 #include "reference/numeric_reference.h"
+#include "simd/level.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 namespace sc = jqx::scaling_internal;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -59,8 +59,7 @@ TEST(ScalingKernels, Scale16MatchesTheRuleAtEveryLengthAndAlignment) {
     const bool ok = sweep::InPlace(
         {.lengths = sweep::UpTo(2 * 32 + 17, 4, 700)}, 2,
         [&s](Level l, uint8_t* p, size_t n) {
-          CapLevel cap(l);
-          sc::ScaleU16(p, n, s.factor, s.over);
+          sc::ScalingKernelsFor(l).ScaleU16(p, n, s.factor, s.over);
         },
         [&s](uint8_t* p, size_t n) { jqx_ref::Scale(p, n, 2, s.factor, s.over); });
     if (!ok) return;
@@ -71,10 +70,9 @@ TEST(ScalingKernels, Scale16MatchesTheRuleForEveryValue) {
   Bytes all(2 * 65536);
   for (uint32_t v = 0; v < 65536; ++v) jqx_ref::WriteLE(&all[2 * v], 2, v);
   for (Level level : Levels()) {
-    CapLevel cap(level);
     for (double f : {0.5, 1.0 - 0x1p-53, 1.0 + 0x1p-52, 65535.0 / 65536.0, 1.0 / 3.0, 7.0}) {
       Bytes got = all, want = all;
-      sc::ScaleU16(got.data(), 65536, f, -1);
+      sc::ScalingKernelsFor(level).ScaleU16(got.data(), 65536, f, -1);
       jqx_ref::Scale(want.data(), 65536, 2, f, -1);
       ASSERT_BYTES_EQ(got, want) << "level " << level << " factor " << f;
     }
@@ -106,10 +104,9 @@ TEST(ScalingKernels, Scale16MatchesTheRuleForRandomFactorsAndThresholds) {
     const double f = RandomFactor(rng);
     const int64_t over = (rng() % 3 == 0) ? -1 : static_cast<int64_t>(rng() % 66000);
     Bytes want = RandomBytes(2 * 300 + 1, static_cast<uint32_t>(trial));
-    for (Level level : {jqx::cpu::kSSE2, jqx::cpu::detected()}) {
-      CapLevel cap(level);
+    for (Level level : Levels()) {
       Bytes got = want, ref = want;
-      sc::ScaleU16(got.data() + 1, 300, f, over);
+      sc::ScalingKernelsFor(level).ScaleU16(got.data() + 1, 300, f, over);
       jqx_ref::Scale(ref.data() + 1, 300, 2, f, over);
       ASSERT_BYTES_EQ(got, ref) << "level " << level << " " << Describe(f, over);
     }
@@ -123,10 +120,9 @@ TEST(ScalingKernels, TableHoldsTheScaledValueOfEveryByte) {
   std::vector<double> factors = {0.0, -0.0, 0.5, 1.0, 1.5, 2.0, 255.0, 256.0, 1e12, kInf, kNaN};
   for (int k = 0; k < 2000; ++k) factors.push_back(RandomFactor(rng));
   for (Level level : Levels()) {
-    CapLevel cap(level);
     for (double f : factors) {
       uint8_t table[256];
-      sc::BuildTable(f, table);
+      sc::ScalingKernelsFor(level).BuildTable(f, table);
       for (int v = 0; v < 256; ++v) {
         ASSERT_EQ(table[v], jqx_ref::Scaled(static_cast<uint64_t>(v), f, 255))
             << "level " << level << " factor " << f << " entry " << v;
@@ -137,8 +133,8 @@ TEST(ScalingKernels, TableHoldsTheScaledValueOfEveryByte) {
 
 sc::BytePlan PlanFor(double factor) {
   uint8_t table[256];
-  sc::BuildTable(factor, table);
-  return sc::PlanBytes(table, factor);
+  sc::Scalings().BuildTable(factor, table);
+  return sc::Scalings().PlanBytes(table, factor);
 }
 
 TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
@@ -158,8 +154,7 @@ TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
     const bool ok = sweep::InPlace(
         {.lengths = sweep::UpTo(2 * 64 + 17, 4, 1500)}, 1,
         [&](Level l, uint8_t* p, size_t n) {
-          CapLevel cap(l);
-          sc::ApplyPlan(p, n, plan, s.over);
+          sc::ScalingKernelsFor(l).ApplyPlan(p, n, plan, s.over);
         },
         [&s](uint8_t* p, size_t n) { jqx_ref::Scale(p, n, 1, s.factor, s.over); });
     if (!ok) return;
@@ -175,9 +170,8 @@ TEST(ScalingKernels, ScaleU8MatchesTheRuleForRandomFactorsAndThresholds) {
     const double f = trial == 0 ? 15.0 / 13.0 : RandomFactor(rng);
     const int64_t over = (rng() % 3 == 0) ? static_cast<int64_t>(rng() % 260) : -1;
     for (Level level : Levels()) {
-      CapLevel cap(level);
       Bytes got = base, want = base;
-      sc::ScaleU8(got.data() + 3, base.size() - 3, f, over);
+      sc::ScalingKernelsFor(level).ScaleU8(got.data() + 3, base.size() - 3, f, over);
       jqx_ref::Scale(want.data() + 3, base.size() - 3, 1, f, over);
       ASSERT_BYTES_EQ(got, want) << "level " << level << " " << Describe(f, over);
     }
@@ -191,12 +185,12 @@ TEST(ScalingKernels, ScaleU8MatchesTheRuleForFractions) {
   Bytes base(700);
   for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint8_t>(i);
   for (Level level : Levels()) {
-    CapLevel cap(level);
+    const sc::ScalingKernels& kernels = sc::ScalingKernelsFor(level);
     for (int q = 1; q <= 64; ++q) {
       for (int p = 0; p <= 3 * q; ++p) {
         const double f = static_cast<double>(p) / q;
         Bytes got = base, want = base;
-        sc::ScaleU8(got.data(), got.size(), f, -1);
+        kernels.ScaleU8(got.data(), got.size(), f, -1);
         jqx_ref::Scale(want.data(), want.size(), 1, f, -1);
         ASSERT_BYTES_EQ(got, want) << "level " << level << " factor " << p << "/" << q;
       }

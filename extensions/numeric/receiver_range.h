@@ -1,4 +1,5 @@
-// The receiver checks and range of the scaling, pixel and min/max methods.
+// The receiver checks and range of the scaling, pixel and min/max methods:
+// host glue, which raises the exceptions of the first two checks.
 #pragma once
 
 #include <cstddef>

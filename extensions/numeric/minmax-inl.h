@@ -1,0 +1,68 @@
+// The element-wise minimum and maximum over a vector descriptor D. Included
+// by minmax_x86.cpp (and the NEON entry file) inside each target's
+// namespace; includes nothing itself and has no include guard.
+
+template <class D, class T, bool kMax, class V>
+JQX_INLINE V MinMaxOf(D d, V a, V b) {
+  if constexpr (kMax) {
+    return Max<T>(d, a, b);
+  } else {
+    return Min<T>(d, a, b);
+  }
+}
+
+// Two vectors a step, then one; less than a vector goes to the half-width
+// descriptor or the element loop. kStream needs dst on a vector boundary.
+template <class D, class T, bool kMax, bool kStream>
+JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
+  constexpr size_t N = D::kBytes, kLanes = N / sizeof(T);
+  size_t i = 0;
+  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    const size_t o = i * sizeof(T);
+    const auto a0 = LoadU(d, a + o), a1 = LoadU(d, a + o + N);
+    const auto b0 = LoadU(d, b + o), b1 = LoadU(d, b + o + N);
+    if constexpr (kStream) {
+      Stream(d, dst + o, MinMaxOf<D, T, kMax>(d, a0, b0));
+      Stream(d, dst + o + N, MinMaxOf<D, T, kMax>(d, a1, b1));
+    } else {
+      StoreU(d, dst + o, MinMaxOf<D, T, kMax>(d, a0, b0));
+      StoreU(d, dst + o + N, MinMaxOf<D, T, kMax>(d, a1, b1));
+    }
+  }
+  if constexpr (kStream) Fence(d);
+  if (i + kLanes <= count) {
+    const size_t o = i * sizeof(T);
+    StoreU(d, dst + o, MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o)));
+    i += kLanes;
+  }
+  if constexpr (N > 16) {
+    const size_t o = i * sizeof(T);
+    MinMaxLoop<typename D::Half, T, kMax, false>(typename D::Half(), dst + o, a + o, b + o,
+                                                 count - i);
+  } else {
+    MinMaxElements<T, kMax>(dst, a, b, i, count);
+  }
+}
+
+// Large destinations are written past the caches from their first vector
+// boundary on; a destination inside a source after its start takes the
+// element loop, which alone gives the ascending loop's result there.
+template <class T, bool kMax>
+struct MinMaxEntry {
+  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
+    const D d;
+    const size_t bytes = count * sizeof(T);
+    if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
+      return MinMaxElements<T, kMax>(dst, a, b, 0, count);
+    }
+    const size_t head = numeric_internal::ElementsToAlign(dst, sizeof(T), D::kBytes);
+    if (bytes >= numeric_internal::kStreamFrom && head < count) {
+      MinMaxElements<T, kMax>(dst, a, b, 0, head);
+      const size_t o = head * sizeof(T);
+      return MinMaxLoop<D, T, kMax, true>(d, dst + o, a + o, b + o, count - head);
+    }
+    MinMaxLoop<D, T, kMax, false>(d, dst, a, b, count);
+  }
+};
+
+constexpr MinMaxKernels kKernels = MakeMinMaxKernels<MinMaxEntry>();

@@ -1,0 +1,28 @@
+// The portable element-wise minimum and maximum, and the choice of table.
+#include "extensions/numeric/minmax_internal.h"
+#include "simd/dispatch.h"
+
+namespace jqx::minmax_internal {
+namespace {
+
+template <class T, bool kMax>
+struct PortableEntry {
+  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
+    MinMaxElements<T, kMax>(dst, a, b, 0, count);
+  }
+};
+
+constexpr MinMaxKernels kPortable = MakeMinMaxKernels<PortableEntry>();
+
+}  // namespace
+
+const MinMaxKernels& MinMaxKernelsFor(simd::Level level) {
+  return simd::PickTable(level, &MinMaxVectorKernels, kPortable);
+}
+
+const MinMaxKernels& MinMaxes() {
+  static const MinMaxKernels* const chosen = &MinMaxKernelsFor(simd::Chosen());
+  return *chosen;
+}
+
+}  // namespace jqx::minmax_internal

@@ -1,0 +1,69 @@
+// The colour key and the channel sums over a vector descriptor D, a pixel in
+// each 32-bit lane. Included by pixels_x86.cpp (and the NEON entry file)
+// inside each target's namespace; includes nothing itself and has no include
+// guard.
+
+// A byte is inside its channel's range when neither lo - b nor b - hi
+// saturates above 0; a pixel matches when its lane of those excesses is all
+// zero. The in-place map takes ranges of a vector or more; less goes to the
+// half-width descriptor or the portable loop.
+template <class D>
+JQX_INLINE void ReplaceKeyIn(D d, uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],
+                             const uint8_t dest[4]) {
+  if (4 * n < D::kBytes) {
+    if constexpr (D::kBytes > 16) {
+      return ReplaceKeyIn(typename D::Half(), p, n, lo, hi, dest);
+    } else {
+      return ReplaceKeyPortable(p, n, lo, hi, dest);
+    }
+  }
+  const auto vlo = Set1U32(d, simd::Load32(lo)), vhi = Set1U32(d, simd::Load32(hi));
+  const auto vdest = Set1U32(d, simd::Load32(dest));
+  MapInPlace(d, p, 4 * n, 4, [vlo, vhi, vdest](D e, auto v) {
+    const auto out = Or(e, SubSatU8(e, vlo, v), SubSatU8(e, v, vhi));
+    return IfThenElse(e, Eq32(e, out, Zero(e)), vdest, v);
+  });
+}
+
+void ReplaceKey(uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],
+                const uint8_t dest[4]) {
+  ReplaceKeyIn(D(), p, n, lo, hi, dest);
+}
+
+// In 16-bit lanes: the even bytes plus the odd ones (byte 3 masked off for
+// the three-channel sum) give b0+b1 in the low and b2+b3 in the high half of
+// each pixel; adding the low half into the high one leaves the sum there,
+// where byte_max - sum is clamped to 0 .. 255 and shifted up into byte 3.
+// Less than a vector goes to the half-width descriptor, and below 16 bytes
+// through a copy, so the vector stays inside.
+template <bool kWithSum0, class D>
+JQX_INLINE void FourthFromSumIn(D d, uint8_t* p, size_t n, bool with_byte3, int16_t byte_max) {
+  if constexpr (D::kBytes > 16) {
+    if (4 * n < D::kBytes) {
+      return FourthFromSumIn<kWithSum0>(typename D::Half(), p, n, with_byte3, byte_max);
+    }
+  }
+  const auto even = Set1U32(d, 0x00FF00FF), odd = Set1U32(d, with_byte3 ? 0x00FF00FF : 0x000000FF);
+  const auto keep = Set1U32(d, 0x00FFFFFF), top = Set1U32(d, 0xFF000000u);
+  const auto max = Set1U16(d, static_cast<uint16_t>(byte_max)), ceiling = Set1U16(d, 255);
+  const auto op = [=](D e, auto v) {
+    const auto t = Add16(e, And(e, v, even), And(e, ShiftRight16<8>(e, v), odd));
+    const auto s = Add16(e, t, ShiftLeft32<16>(e, t));
+    auto r = Min<int16_t>(e, Max<int16_t>(e, Sub16(e, max, s), Zero(e)), ceiling);
+    if constexpr (kWithSum0) r = AndNot(e, Eq16(e, s, Zero(e)), r);
+    return Or(e, And(e, v, keep), And(e, ShiftLeft16<8>(e, r), top));
+  };
+  if (4 * n >= D::kBytes) return MapInPlace(d, p, 4 * n, 4, op);
+  if (n == 0) return;
+  uint8_t tail[D::kBytes] = {};
+  std::memcpy(tail, p, 4 * n);
+  StoreU(d, tail, op(d, LoadU(d, tail)));
+  std::memcpy(p, tail, 4 * n);
+}
+
+void FourthFromSum(uint8_t* p, size_t n, bool with_byte3, int64_t byte_max, bool with_sum0) {
+  if (with_sum0) return FourthFromSumIn<true>(D(), p, n, with_byte3, ClampByteMax(byte_max));
+  FourthFromSumIn<false>(D(), p, n, with_byte3, ClampByteMax(byte_max));
+}
+
+constexpr PixelKernels kKernels = {&ReplaceKey, &FourthFromSum};

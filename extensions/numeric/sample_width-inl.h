@@ -1,0 +1,125 @@
+// Narrowing 16-bit samples by a divider and widening bytes by a multiplier,
+// over a vector descriptor D. Included by sample_width_x86.cpp (and the NEON
+// entry file) inside each target's namespace; includes nothing itself and has
+// no include guard.
+
+// The quotients of the 16-bit lanes of x; `mul` holds the divider's
+// multiplier in every lane.
+template <Divider::Kind K, class D, class V>
+JQX_INLINE V Quotients(D d, V x, V mul, unsigned shift) {
+  if constexpr (K == Divider::kShift) {
+    return ShiftRightBy16(d, x, shift);
+  } else if constexpr (K == Divider::kBy257) {
+    return ShiftRight16<8>(d, MulHighU16(d, x, mul));
+  } else {
+    const V t = MulHighU16(d, x, mul);
+    return ShiftRightBy16(d, Add16(d, t, ShiftRight16<1>(d, Sub16(d, x, t))), shift);
+  }
+}
+
+// One vector of bytes from the 2 * kBytes bytes of samples at s.
+template <Divider::Kind K, bool kMask, class D, class V>
+JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V low, unsigned shift) {
+  V a = Quotients<K>(d, LoadU(d, s), mul, shift);
+  V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, shift);
+  if constexpr (kMask) {
+    a = And(d, a, low);
+    b = And(d, b, low);
+  }
+  return NarrowSatI16ToU8(d, a, b);
+}
+
+// Two vectors of bytes a step, then one; less than a vector goes to the
+// half-width descriptor or the sample loop. kStream needs dst on a vector
+// boundary.
+template <Divider::Kind K, bool kMask, bool kStream, class D>
+JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
+  constexpr size_t N = D::kBytes;
+  const auto mul = Set1U16(d, VectorMultiplier(dv));
+  const auto low = Set1U16(d, 0x00FF);
+  // A copy the stores cannot alias, so it stays in a register.
+  const unsigned shift = dv.shift;
+  size_t i = 0;
+  for (; i + 2 * N <= count; i += 2 * N) {
+    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift);
+    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, low, shift);
+    if constexpr (kStream) {
+      Stream(d, dst + i, r0);
+      Stream(d, dst + i + N, r1);
+    } else {
+      StoreU(d, dst + i, r0);
+      StoreU(d, dst + i + N, r1);
+    }
+  }
+  if constexpr (kStream) Fence(d);
+  for (; i + N <= count; i += N) {
+    StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift));
+  }
+  if constexpr (N > 16) {
+    NarrowLoop<K, kMask, false>(typename D::Half(), src + 2 * i, dst + i, count - i, dv);
+  } else {
+    NarrowTail<K>(src, dst, i, count, dv);
+  }
+}
+
+template <Divider::Kind K, bool kMask>
+void Narrow(const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
+  if (count >= numeric_internal::kStreamFrom) {
+    const size_t head = numeric_internal::ElementsToAlign(dst, 1, D::kBytes);
+    NarrowTail<K>(src, dst, 0, head, dv);
+    return NarrowLoop<K, kMask, true>(D(), src + 2 * head, dst + head, count - head, dv);
+  }
+  NarrowLoop<K, kMask, false>(D(), src, dst, count, dv);
+}
+
+// Four vectors of samples a step, then one; less than a vector goes to the
+// half-width descriptor or the sample loop.
+template <bool kStream, class D>
+JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
+  constexpr size_t N = D::kBytes, kSamples = N / 2;
+  const auto mul = Set1U16(d, m);
+  size_t i = 0;
+  for (; i + 4 * kSamples <= count; i += 4 * kSamples) {
+    const uint8_t* s = src + i;
+    uint8_t* o = dst + 2 * i;
+    const auto r0 = MulLo16(d, LoadPromoteU8ToU16(d, s), mul);
+    const auto r1 = MulLo16(d, LoadPromoteU8ToU16(d, s + kSamples), mul);
+    const auto r2 = MulLo16(d, LoadPromoteU8ToU16(d, s + 2 * kSamples), mul);
+    const auto r3 = MulLo16(d, LoadPromoteU8ToU16(d, s + 3 * kSamples), mul);
+    if constexpr (kStream) {
+      Stream(d, o, r0);
+      Stream(d, o + N, r1);
+      Stream(d, o + 2 * N, r2);
+      Stream(d, o + 3 * N, r3);
+    } else {
+      StoreU(d, o, r0);
+      StoreU(d, o + N, r1);
+      StoreU(d, o + 2 * N, r2);
+      StoreU(d, o + 3 * N, r3);
+    }
+  }
+  if constexpr (kStream) Fence(d);
+  for (; i + kSamples <= count; i += kSamples) {
+    StoreU(d, dst + 2 * i, MulLo16(d, LoadPromoteU8ToU16(d, src + i), mul));
+  }
+  if constexpr (N > 16) {
+    WidenLoop<false>(typename D::Half(), src + i, dst + 2 * i, count - i, m);
+  } else {
+    WidenTail(src, dst, i, count, m);
+  }
+}
+
+void Widen(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
+  const size_t head = numeric_internal::ElementsToAlign(dst, 2, D::kBytes);
+  if (2 * count >= numeric_internal::kStreamFrom && head < count) {
+    WidenTail(src, dst, 0, head, m);
+    return WidenLoop<true>(D(), src + head, dst + 2 * head, count - head, m);
+  }
+  WidenLoop<false>(D(), src, dst, count, m);
+}
+
+constexpr SampleWidthKernels kKernels = {
+    {{&Narrow<Divider::kShift, false>, &Narrow<Divider::kShift, true>},
+     {&Narrow<Divider::kBy257, false>, &Narrow<Divider::kBy257, true>},
+     {&Narrow<Divider::kMagic, false>, &Narrow<Divider::kMagic, true>}},
+    &Widen};

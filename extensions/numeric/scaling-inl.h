@@ -1,0 +1,133 @@
+// Scaling 16-bit elements through doubles and bytes by a fixed-point plan,
+// over a vector descriptor D. Included by scaling_x86.cpp (and the NEON entry
+// file) inside each target's namespace after <type_traits>; includes nothing
+// itself and has no include guard.
+
+// The 128-bit descriptor of D's region: D itself, or its half.
+template <class D, class = void>
+struct BlockOf {
+  using type = D;
+};
+template <class D>
+struct BlockOf<D, std::void_t<typename D::Half>> {
+  using type = typename D::Half;
+};
+using B = typename BlockOf<D>::type;
+
+// ---------------------------------------------------------------- 16 bits
+
+// The eight 16-bit lanes of x scaled by f, truncated (and with kSaturate at
+// most `top`). The integer side stays 128 bits wide; D's doubles take two
+// or four lanes a step.
+template <bool kSaturate, class VB, class VF>
+JQX_INLINE VB Scale16Block(VB x, VF f, VF top) {
+  const D d;
+  const B b;
+  const auto part = [&](VB q) {
+    VF v = MulF64(d, PromoteLowerI32ToF64(d, q), f);
+    if constexpr (kSaturate) v = MinF64(d, v, top);
+    return TruncF64ToI32(d, v);
+  };
+  const VB lo = InterleaveLower16(b, x, Zero(b)), hi = InterleaveUpper16(b, x, Zero(b));
+  if constexpr (D::kBytes / 8 == 4) {
+    return PackSatI32ToU16(b, part(lo), part(hi));
+  } else {
+    const VB r0 = InterleaveLower64(b, part(lo), part(InterleaveUpper64(b, lo, lo)));
+    const VB r1 = InterleaveLower64(b, part(hi), part(InterleaveUpper64(b, hi, hi)));
+    return PackSatI32ToU16(b, r0, r1);
+  }
+}
+
+// In place from 8 elements on, the rest one at a time.
+template <bool kSaturate, bool kThreshold>
+void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
+  const D d;
+  const B b;
+  if (count < B::kBytes / 2) return Scale16Tail<kSaturate, kThreshold>(p, 0, count, factor, over);
+  const auto f = SetF64(d, factor), top = SetF64(d, 65535.0);
+  const auto vover = Set1U16(b, over);
+  MapInPlace(b, p, 2 * count, 2, [=](B e, auto x) {
+    const auto r = Scale16Block<kSaturate>(x, f, top);
+    if constexpr (kThreshold) {
+      return IfThenElse(e, LeU16(e, x, vover), x, r);
+    } else {
+      return r;
+    }
+  });
+}
+
+// Sixteen entries a step.
+void BuildTable(double factor, uint8_t table[256]) {
+  const D d;
+  const B b;
+  const auto f = SetF64(d, factor), top = SetF64(d, 255.0);
+  static constexpr uint16_t kSteps[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  const auto step = LoadU(b, reinterpret_cast<const uint8_t*>(kSteps));
+  for (unsigned v0 = 0; v0 < 256; v0 += 16) {
+    const auto x0 = Add16(b, Set1U16(b, static_cast<uint16_t>(v0)), step);
+    const auto x1 = Add16(b, Set1U16(b, static_cast<uint16_t>(v0 + 8)), step);
+    StoreU(b, table + v0,
+           PackSatI16ToU8(b, Scale16Block<true>(x0, f, top), Scale16Block<true>(x1, f, top)));
+  }
+}
+
+// ---------------------------------------------------------------- 8 bits
+
+// Each byte b widened to 16 bits, paired as (b << 7, b), multiplied and
+// shifted in 32 bits, packed back with saturation at 255. The unpacks and
+// packs work within blocks and undo each other, so the bytes come back in
+// order. The in-place map takes ranges of a vector or more; less goes to the
+// half-width descriptor, and below 16 bytes through a copy.
+template <bool kThreshold, class E>
+JQX_INLINE void ApplyIn(E d, uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
+  if constexpr (E::kBytes > 16) {
+    if (n < E::kBytes) return ApplyIn<kThreshold>(typename E::Half(), p, n, plan, over);
+  }
+  using V = decltype(Zero(d));
+  struct Consts {
+    V pair, over1;
+    V at[BytePlan::kMaxPatches], value[BytePlan::kMaxPatches];
+    int patches;
+    unsigned shift;
+  } c;
+  c.pair = Set1U32(d, static_cast<uint32_t>(MaddPair(plan.multiplier)));
+  c.over1 = Set1(d, static_cast<uint8_t>(over + 1));
+  c.patches = plan.patches;
+  c.shift = plan.shift;
+  for (int k = 0; k < plan.patches; ++k) {
+    c.at[k] = Set1(d, plan.patch_at[k]);
+    c.value[k] = Set1(d, plan.patch_value[k]);
+  }
+  const auto op = [&c](E e, V v) {
+    const auto products = [&](V w) {
+      const V w7 = ShiftLeft16<7>(e, w);
+      const V lo =
+          ShiftRightBy32(e, MulAddPairsI16(e, InterleaveLower16(e, w7, w), c.pair), c.shift);
+      const V hi =
+          ShiftRightBy32(e, MulAddPairsI16(e, InterleaveUpper16(e, w7, w), c.pair), c.shift);
+      return PackSatI32ToI16(e, lo, hi);  // saturates at 32767, then the byte pack at 255
+    };
+    V r = PackSatI16ToU8(e, products(InterleaveLower8(e, v, Zero(e))),
+                         products(InterleaveUpper8(e, v, Zero(e))));
+    for (int k = 0; k < c.patches; ++k) r = IfThenElse(e, Eq8(e, v, c.at[k]), c.value[k], r);
+    if constexpr (kThreshold) r = IfThenElse(e, LeU8(e, c.over1, v), r, v);
+    return r;
+  };
+  if (n >= E::kBytes) return MapInPlace(d, p, n, 1, op);
+  if (n == 0) return;
+  uint8_t tail[E::kBytes] = {};
+  std::memcpy(tail, p, n);
+  StoreU(d, tail, op(d, LoadU(d, tail)));
+  std::memcpy(p, tail, n);
+}
+
+template <bool kThreshold>
+void Apply(uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
+  ApplyIn<kThreshold>(D(), p, n, plan, over);
+}
+
+constexpr ScalingKernels kKernels = {{{&Scale16<false, false>, &Scale16<false, true>},
+                                      {&Scale16<true, false>, &Scale16<true, true>}},
+                                     &BuildTable,
+                                     {&Apply<false>, &Apply<true>},
+                                     true};
