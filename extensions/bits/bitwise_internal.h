@@ -137,27 +137,14 @@ inline void Words(const Step& step, size_t i, size_t n) {
 }
 
 // The first h bytes (h < 16) in pieces of 1, 2, 4 and 8 bytes, each byte
-// once; returns h.
+// once, each piece after the smaller ones; returns h.
 template <class Step>
 inline size_t Pieces(const Step& step, size_t h) {
-  size_t i = 0;
-  if (h & 1) {
-    step.template At<uint8_t>(i);
-    i += 1;
-  }
-  if (h & 2) {
-    step.template At<uint16_t>(i);
-    i += 2;
-  }
-  if (h & 4) {
-    step.template At<uint32_t>(i);
-    i += 4;
-  }
-  if (h & 8) {
-    step.template At<uint64_t>(i);
-    i += 8;
-  }
-  return i;
+  if (h & 1) step.template At<uint8_t>(0);
+  if (h & 2) step.template At<uint16_t>(h & 1);
+  if (h & 4) step.template At<uint32_t>(h & 3);
+  if (h & 8) step.template At<uint64_t>(h & 7);
+  return h;
 }
 
 // The vector tables this architecture has (the entry files'), or nullptr.
