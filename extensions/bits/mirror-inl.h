@@ -39,7 +39,9 @@ JQX_INLINE void Expand16(D d, V x, uint8_t* out, V bits, V low, V flip, std::ind
    ...);
 }
 
-// 16 source bytes a step, then the word steps for the rest.
+// 16 source bytes a step, then the portable form for the rest: a call, since
+// the word loop inlined here is widened by the compiler into a vector loop
+// whose set-up costs more than the few bytes left.
 template <class D, bool kStream>
 JQX_INLINE void ExpandLoop(D d, const uint8_t* s, size_t n, uint8_t* out, uint8_t low,
                            uint8_t high) {
@@ -52,7 +54,7 @@ JQX_INLINE void ExpandLoop(D d, const uint8_t* s, size_t n, uint8_t* out, uint8_
                       std::make_index_sequence<128 / D::kBytes>());
   }
   if constexpr (kStream) Fence(d);
-  ExpandShort(s + i, n - i, out + 8 * i, low, high);
+  ExpandBitsPortable(s + i, n - i, out + 8 * i, low, high);
 }
 
 // Outputs of 8 MiB and more are written with streaming stores, past the

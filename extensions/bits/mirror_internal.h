@@ -90,6 +90,10 @@ inline void ExpandShort(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uin
   for (size_t i = 0; i < n; ++i) simd::Store64(d + 8 * i, ExpandByte(s[i], lo, flip));
 }
 
+// The portable expansion, which the vector forms use for the bytes after
+// their last whole step.
+void ExpandBitsPortable(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t high);
+
 // The vector tables this architecture has (the entry files'), or nullptr.
 const MirrorKernels* MirrorVectorKernels(simd::Level level);
 

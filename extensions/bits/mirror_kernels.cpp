@@ -12,7 +12,7 @@ namespace {
 
 void MirrorBitsInBytesPortable(uint8_t* p, size_t n) { MirrorShort(p, n); }
 
-const MirrorKernels kPortable = {&MirrorBitsInBytesPortable, &ExpandShort};
+const MirrorKernels kPortable = {&MirrorBitsInBytesPortable, &ExpandBitsPortable};
 
 template <size_t K>
 void CopyGroups(uint8_t* d, const uint8_t* s, ptrdiff_t step, size_t steps) {
@@ -43,6 +43,10 @@ const uint8_t swap[256] = {
     0x07, 0x87, 0x47, 0xC7, 0x27, 0xA7, 0x67, 0xE7, 0x17, 0x97, 0x57, 0xD7, 0x37, 0xB7, 0x77, 0xF7,
     0x0F, 0x8F, 0x4F, 0xCF, 0x2F, 0xAF, 0x6F, 0xEF, 0x1F, 0x9F, 0x5F, 0xDF, 0x3F, 0xBF, 0x7F, 0xFF,
 };
+
+void ExpandBitsPortable(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t high) {
+  ExpandShort(s, n, d, low, high);
+}
 
 const MirrorKernels& MirrorKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MirrorVectorKernels, kPortable);
