@@ -21,8 +21,8 @@
 #include "extensions/bits/bitwise_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/bits_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -45,7 +45,10 @@ jqx_ref::BitOp RefOp(unsigned member) {
 void Kernels(Input& in) {
   const unsigned member = in.byte() % 6;
   const uint8_t level_byte = in.byte();
-  const auto level = static_cast<jqx::cpu::Level>(level_byte % (jqx::cpu::detected() + 1));
+  const jqx::simd::LevelList levels = jqx::simd::ArchitectureLevels();
+  jqx::simd::Level level = levels.first[level_byte % levels.count];
+  if (!jqx::simd::Runs(level)) level = jqx::simd::Detected();
+  const bi::BitwiseKernels& k = bi::BitwiseKernelsFor(level);
   const Flush side = level_byte & 0x80 ? Flush::kStart : Flush::kEnd;
   const size_t n = in.word() % 200;
   // Placements: near each other often, so partial overlaps are common.
@@ -62,20 +65,17 @@ void Kernels(Input& in) {
   // The ranges on guarded pages: apart ones each against a guard, those that
   // share bytes in one block.
   jqxfuzz::GuardedRanges g(start, {{s, n}, {member == 3 ? s : t, n}, {d, n}}, side);
-  jqx::cpu::set_cap(level);
   if (member < 3) {
-    const bi::Op op = member == 0 ? bi::Op::kAnd : member == 1 ? bi::Op::kOr : bi::Op::kXor;
-    bi::Combine(op, g[0], g[1], g[2], n);
+    k.combine[member](g[0], g[1], g[2], n);
     jqx_ref::CombineWords(RefOp(member), e + s, e + t, 0, e + d, n);
   } else if (member == 3) {
-    bi::ExtractBits(g[0], g[2], n, mask);
+    k.extract(g[0], g[2], n, mask);
     jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, e + s, nullptr, mask, e + d, n);
   } else {
     const uint8_t m = member == 4 ? 0xFF : mask;
-    bi::AndBits(g[0], g[1], g[2], n, m);
+    k.and_bits(g[0], g[1], g[2], n, m);
     jqx_ref::AndBitsWords(e + s, e + t, e + d, n, m);
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
   Check(g.Result(start) == expected, "kernel differs from the reference");
   Check(g.AroundUntouched(), "kernel wrote beside its ranges");
 }

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "extensions/bits/byte_order_internal.h"
+#include "extensions/common/swap_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/byte_order_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -58,21 +58,17 @@ void CheckKernels(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> start(data, data + size);
   for (size_t width : {size_t{2}, size_t{4}}) {
     const size_t units = size / width;
-    for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
-      jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
+    for (jqx::simd::Level level : jqx::simd::ArchitectureLevels()) {
+      if (!jqx::simd::Runs(level)) continue;
+      const jqx::swap_internal::SwapKernels& k = jqx::swap_internal::SwapKernelsFor(level);
       for (Flush side : {Flush::kEnd, Flush::kStart}) {
         jqxfuzz::GuardedRanges got(start, {{0, units * width}}, side);
-        if (width == 2) {
-          jqx::byte_order_internal::SwapUnits16(got[0], units);
-        } else {
-          jqx::byte_order_internal::SwapUnits32(got[0], units);
-        }
+        (width == 2 ? k.units16 : k.units32)(got[0], units * width);
         std::vector<uint8_t> want = start;
         jqx_ref::ReverseElements(want.data(), units, width);
         if (got.Result(start) != want || !got.AroundUntouched()) std::abort();
       }
     }
-    jqx::cpu::set_cap(jqx::cpu::kAVX2);
   }
 }
 

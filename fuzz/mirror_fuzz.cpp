@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "extensions/bits/mirror_internal.h"
+#include "extensions/common/swap_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/bits_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ void Kernels(Input& in) {
   const uint8_t which_byte = in.byte();
   const unsigned which = which_byte % 5;
   const Flush side = which_byte & 0x80 ? Flush::kStart : Flush::kEnd;
-  const auto level = static_cast<jqx::cpu::Level>(in.byte() % (jqx::cpu::detected() + 1));
+  const jqx::simd::LevelList levels = jqx::simd::ArchitectureLevels();
+  jqx::simd::Level level = levels.first[in.byte() % levels.count];
+  if (!jqx::simd::Runs(level)) level = jqx::simd::Detected();
+  const mi::MirrorKernels& k = mi::MirrorKernelsFor(level);
   const unsigned a = in.word(), b = in.word(), c = in.word(), e = in.byte(), f = in.byte();
   Bytes start(kArena);
   for (auto& x : start) x = in.byte();
@@ -79,12 +83,11 @@ void Kernels(Input& in) {
     same = g.Result(start) == expected;
     around = g.AroundUntouched();
   };
-  jqx::cpu::set_cap(level);
   switch (which) {
     case 0: {  // bits in bytes: offset a, length b
       const size_t off = a % kArena, len = b % (kArena - off + 1);
       GuardedRanges g(start, {{off, len}}, side);
-      mi::MirrorBitsInBytes(g[0], len);
+      k.bits_in_bytes(g[0], len);
       jqx_ref::MirrorBitsInBytes(r + off, len);
       finish(g);
       break;
@@ -92,7 +95,8 @@ void Kernels(Input& in) {
     case 1: {  // bit range: start bit a, count b
       const size_t first = a % (8 * kArena), count = b % (8 * kArena - first + 1);
       GuardedRanges g(start, {{first / 8, (first % 8 + count + 7) / 8}}, side);
-      mi::MirrorBits(g[0], static_cast<unsigned>(first % 8), count);
+      mi::MirrorBits(k, jqx::swap_internal::SwapKernelsFor(level), g[0],
+                     static_cast<unsigned>(first % 8), count);
       if (count > 1) jqx_ref::MirrorBits(r, first, count);
       finish(g);
       break;
@@ -128,13 +132,12 @@ void Kernels(Input& in) {
     default: {  // expansion, apart
       const size_t n = a % 100, s = b % (101 - n), d = 100 + c % (kArena - 100 - 8 * n);
       GuardedRanges g(start, {{s, n}, {d, 8 * n}}, side);
-      mi::ExpandBits(g[0], n, g[1], static_cast<uint8_t>(e), static_cast<uint8_t>(f));
+      k.expand(g[0], n, g[1], static_cast<uint8_t>(e), static_cast<uint8_t>(f));
       jqx_ref::ExpandBits(r + s, n, r + d, static_cast<uint8_t>(e), static_cast<uint8_t>(f));
       finish(g);
       break;
     }
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
   Check(same, "kernel differs from the reference");
   Check(around, "kernel wrote beside its ranges");
 }

@@ -433,4 +433,47 @@ JQX_INLINE __m128i TruncF64ToI32(X128<L>, __m128d v) {
 // Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
 // combination, byte order).
 
+// The bits of each byte in reverse order (bit 7 with bit 0, 6 with 1, ...).
+// From SSSE3 on, two lookups in a table of mirrored nibbles; before, three
+// rounds of exchanging nibbles, pairs and single bits.
+template <int L>
+JQX_INLINE __m128i ReverseBitsInBytes(X128<L>, __m128i x) {
+  const __m128i nibbles = _mm_set1_epi8(0x0F);
+  if constexpr (L >= jqx::simd::kSSSE3) {
+    // Entry i: the mirror of nibble i, placed in the high (low) nibble.
+    const __m128i to_high = _mm_set_epi64x(static_cast<long long>(0xF070B030D0509010ull),
+                                           static_cast<long long>(0xE060A020C0408000ull));
+    const __m128i to_low = _mm_set_epi64x(0x0F070B030D050901ll, 0x0E060A020C040800ll);
+    return _mm_or_si128(_mm_shuffle_epi8(to_high, _mm_and_si128(x, nibbles)),
+                        _mm_shuffle_epi8(to_low, _mm_and_si128(_mm_srli_epi16(x, 4), nibbles)));
+  } else {
+    // 16-bit shifts carry bits across bytes; the masks drop them.
+    const __m128i pairs = _mm_set1_epi8(0x33), bits = _mm_set1_epi8(0x55);
+    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), nibbles),
+                     _mm_slli_epi16(_mm_and_si128(x, nibbles), 4));
+    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), pairs),
+                     _mm_slli_epi16(_mm_and_si128(x, pairs), 2));
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), bits),
+                        _mm_slli_epi16(_mm_and_si128(x, bits), 1));
+  }
+}
+
+// Group k (k < 8) of the two bytes 2k and 2k + 1 of x, each repeated eight
+// times: byte j of the result is x[2k + j / 8]. Eight groups spread the 16
+// bytes of a vector over eight vectors, one byte per 8-byte lane (the bit
+// expansion tests each byte's bits there). From SSSE3 on one shuffle; before,
+// three rounds of interleaving x with itself, shared between the groups.
+template <int k, int L>
+JQX_INLINE __m128i SpreadBytes8(X128<L>, __m128i x) {
+  static_assert(k >= 0 && k < 8, "eight groups of two bytes");
+  if constexpr (L >= jqx::simd::kSSSE3) {
+    const char a = static_cast<char>(2 * k), b = static_cast<char>(2 * k + 1);
+    return _mm_shuffle_epi8(x, _mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b));
+  } else {
+    const __m128i x2 = k < 4 ? _mm_unpacklo_epi8(x, x) : _mm_unpackhi_epi8(x, x);
+    const __m128i x4 = (k & 2) == 0 ? _mm_unpacklo_epi16(x2, x2) : _mm_unpackhi_epi16(x2, x2);
+    return (k & 1) == 0 ? _mm_unpacklo_epi32(x4, x4) : _mm_unpackhi_epi32(x4, x4);
+  }
+}
+
 // (bit shuffles end here)

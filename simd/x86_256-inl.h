@@ -242,4 +242,30 @@ JQX_INLINE __m128i TruncF64ToI32(X256, __m256d v) { return _mm256_cvttpd_epi32(v
 // Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
 // combination, byte order).
 
+// The bits of each byte in reverse order, by two nibble-table lookups.
+JQX_INLINE __m256i ReverseBitsInBytes(X256, __m256i x) {
+  const __m256i nibbles = _mm256_set1_epi8(0x0F);
+  const auto hi = static_cast<long long>(0xF070B030D0509010ull);
+  const auto lo = static_cast<long long>(0xE060A020C0408000ull);
+  const __m256i to_high = _mm256_set_epi64x(hi, lo, hi, lo);
+  const __m256i to_low = _mm256_set_epi64x(0x0F070B030D050901ll, 0x0E060A020C040800ll,
+                                           0x0F070B030D050901ll, 0x0E060A020C040800ll);
+  return _mm256_or_si256(
+      _mm256_shuffle_epi8(to_high, _mm256_and_si256(x, nibbles)),
+      _mm256_shuffle_epi8(to_low, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibbles)));
+}
+
+// Group k (k < 4) of the four bytes 4k .. 4k + 3 of the 16 bytes that both
+// blocks of x hold (as LoadDup128 gives them), each repeated eight times:
+// byte j of the result is x[4k + j / 8]. Four groups spread 16 bytes over
+// four vectors, one byte per 8-byte lane, as X128's eight groups do.
+template <int k>
+JQX_INLINE __m256i SpreadBytes8(X256, __m256i x) {
+  static_assert(k >= 0 && k < 4, "four groups of four bytes");
+  const char a = static_cast<char>(4 * k), b = static_cast<char>(4 * k + 1);
+  const char c = static_cast<char>(4 * k + 2), e = static_cast<char>(4 * k + 3);
+  return _mm256_shuffle_epi8(x, _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b,  //
+                                                 c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e));
+}
+
 // (bit shuffles end here)

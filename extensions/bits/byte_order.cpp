@@ -6,144 +6,21 @@
 #include <type_traits>
 
 #include "extensions/bits/byte_order_internal.h"
+#include "extensions/common/swap_internal.h"
 #include "frame/glue.h"
 #include "frame/range.h"
-#include "plugin/cpu.h"
-#include "plugin/simd.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace jqx::byte_order_internal {
-namespace {
 
-using jqx::simd::Load64;
-using jqx::simd::Store64;
-
-// Exchanges neighbouring bytes, then (for 4-byte units) neighbouring byte
-// pairs. Both steps are symmetric in byte significance, so the result does not
-// depend on the machine's byte order.
-template <size_t kUnit>
-inline uint64_t SwapUnitsIn64(uint64_t x) {
-  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
-  constexpr uint64_t kEvenPairs = 0x0000FFFF0000FFFFull;
-  x = ((x >> 8) & kEvenBytes) | ((x & kEvenBytes) << 8);
-  if constexpr (kUnit == 4) x = ((x >> 16) & kEvenPairs) | ((x & kEvenPairs) << 16);
-  return x;
-}
-
-// Portable path: 8 bytes a step, then unit by unit. n is a multiple of kUnit.
-template <size_t kUnit>
-void SwapPortable(uint8_t* p, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) Store64(p + i, SwapUnitsIn64<kUnit>(Load64(p + i)));
-  for (; i < n; i += kUnit) {
-    if constexpr (kUnit == 2) {
-      const uint8_t t = p[i];
-      p[i] = p[i + 1];
-      p[i + 1] = t;
-    } else {
-      uint32_t v;
-      std::memcpy(&v, p + i, 4);
-      v = __builtin_bswap32(v);
-      std::memcpy(p + i, &v, 4);
-    }
-  }
-}
-
-#if defined(__x86_64__)
-
-using jqx::simd::Load128;
-using jqx::simd::Load256;
-using jqx::simd::Store128;
-using jqx::simd::Store256;
-
-template <size_t kUnit>
-inline __m128i SwapSse2(__m128i x) {
-  if constexpr (kUnit == 4) {
-    x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
-    x = _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
-  }
-  return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-}
-
-// The in-place maps (jqx::simd) may store a vector twice where the last one
-// overlaps the loop's: that rewrites whole units with the same values,
-// because n and the vector width are both multiples of the unit.
-template <size_t kUnit>
-void SwapSse2Loop(uint8_t* p, size_t n) {
-  if (n < 16) return SwapPortable<kUnit>(p, n);
-  jqx::simd::MapInPlace128(p, n, [](__m128i v) { return SwapSse2<kUnit>(v); });
-}
-
-using TailFn = void (*)(uint8_t*, size_t);
-
-struct Shuffle128 {
-  __m128i pattern;
-  __attribute__((target("ssse3"))) __m128i operator()(__m128i v) const {
-    return _mm_shuffle_epi8(v, pattern);
-  }
-};
-
-__attribute__((target("ssse3"))) void ShuffleSsse3(uint8_t* p, size_t n, const uint8_t* pattern,
-                                                   TailFn tail) {
-  if (n < 16) return tail(p, n);
-  jqx::simd::MapInPlace128(p, n, Shuffle128{Load128(pattern)});
-}
-
-struct Shuffle256 {
-  __m256i pattern;
-  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
-    return _mm256_shuffle_epi8(v, pattern);
-  }
-};
-
-__attribute__((target("avx2"))) void ShuffleAvx2(uint8_t* p, size_t n, size_t unit,
-                                                 const uint8_t* pattern, TailFn tail) {
-  if (n < 32) return ShuffleSsse3(p, n, pattern, tail);
-  jqx::simd::MapInPlace256(p, n, unit, Shuffle256{_mm256_broadcastsi128_si256(Load128(pattern))});
-}
-
-alignas(16) constexpr uint8_t kSwap16Pattern[16] = {1, 0, 3,  2,  5,  4,  7,  6,
-                                                    9, 8, 11, 10, 13, 12, 15, 14};
-alignas(16) constexpr uint8_t kSwap32Pattern[16] = {3,  2,  1, 0, 7,  6,  5,  4,
-                                                    11, 10, 9, 8, 15, 14, 13, 12};
-
-#endif  // __x86_64__
-
-template <size_t kUnit>
-void SwapUnits(uint8_t* p, size_t n) {
-#if defined(__x86_64__)
-  // Below one vector the word loop is as fast and skips the dispatch.
-  if (n < 16) return SwapPortable<kUnit>(p, n);
-  const uint8_t* pattern = kUnit == 2 ? kSwap16Pattern : kSwap32Pattern;
-  switch (jqx::cpu::level()) {
-    case jqx::cpu::kAVX2:
-      return ShuffleAvx2(p, n, kUnit, pattern, &SwapPortable<kUnit>);
-    case jqx::cpu::kSSE41:
-    case jqx::cpu::kSSSE3:
-      return ShuffleSsse3(p, n, pattern, &SwapPortable<kUnit>);
-    case jqx::cpu::kSSE2:
-      return SwapSse2Loop<kUnit>(p, n);
-    case jqx::cpu::kScalar:
-      break;
-  }
-#endif
-  SwapPortable<kUnit>(p, n);
-}
-
-}  // namespace
-
-void SwapUnits16(uint8_t* p, size_t units) { SwapUnits<2>(p, units * 2); }
-void SwapUnits32(uint8_t* p, size_t units) { SwapUnits<4>(p, units * 4); }
+void SwapUnits16(uint8_t* p, size_t units) { swap_internal::SwapUnits16(p, units); }
+void SwapUnits32(uint8_t* p, size_t units) { swap_internal::SwapUnits32(p, units); }
 
 }  // namespace jqx::byte_order_internal
 
 namespace {
 
-using jqx::byte_order_internal::SwapUnits16;
-using jqx::byte_order_internal::SwapUnits32;
+using jqx::swap_internal::SwapUnits16;
+using jqx::swap_internal::SwapUnits32;
 
 enum class Order { kBig, kLittle, kNative };
 

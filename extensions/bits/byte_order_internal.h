@@ -1,4 +1,6 @@
-// Kernels behind the in-place byte-order methods and the 16/32-bit unit swaps.
+// The in-place byte-order methods reverse 16- and 32-bit units with the
+// shared unit swaps (extensions/common/swap_internal.h); these names stay for
+// the callers that still reach them here. No host.
 #pragma once
 
 #include <cstddef>
@@ -6,12 +8,10 @@
 
 namespace jqx::byte_order_internal {
 
-// Reverses the two bytes of each of `units` consecutive 2-byte units at p.
-// Any alignment; nothing outside [p, p + 2 * units) is read or written.
+// swap_internal::SwapUnits16 and SwapUnits32: the bytes of each of `units`
+// consecutive 2-byte (4-byte) units at p reversed. Any alignment; nothing
+// outside the units is read or written.
 void SwapUnits16(uint8_t* p, size_t units);
-
-// Reverses the four bytes of each of `units` consecutive 4-byte units at p.
-// Any alignment; nothing outside [p, p + 4 * units) is read or written.
 void SwapUnits32(uint8_t* p, size_t units);
 
 }  // namespace jqx::byte_order_internal

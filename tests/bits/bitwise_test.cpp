@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "extensions/bits/bitwise_internal.h"
-#include "plugin/cpu.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -31,6 +30,8 @@ jqx_ref::BitOp RefOp(bi::Op op) {
 using sweep::Level;
 using sweep::Model;
 
+const bi::BitwiseKernels& Kernels(Level l) { return bi::BitwiseKernelsFor(l); }
+
 // S, T and D apart, each flush against its own guard page, for every length
 // through two AVX2 steps and a tail (96) and some longer ones.
 const sweep::Options kApart = {.lengths = sweep::UpTo(96, 6, 1500)};
@@ -41,8 +42,7 @@ TEST(BitwiseKernel, CombineMatchesByteRuleApart) {
     const bool ok = sweep::Run(
         kApart, kThree, sweep::NoFill{},
         [op](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          bi::Combine(op, p[0], p[1], p[2], n);
+          Kernels(l).combine[static_cast<int>(op)](p[0], p[1], p[2], n);
         },
         [op](Model& m, size_t n) { jqx_ref::CombineWords(RefOp(op), m[0], m[1], 0, m[2], n); });
     if (!ok) return;
@@ -53,10 +53,7 @@ TEST(BitwiseKernel, ExtractMatchesByteRuleApart) {
   const auto mask = [](size_t n) { return static_cast<uint8_t>(0x5A + n); };
   sweep::Run(
       kApart, sweep::Apart({sweep::Units(1), sweep::Units(1)}), sweep::NoFill{},
-      [&](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        bi::ExtractBits(p[0], p[1], n, mask(n));
-      },
+      [&](Level l, uint8_t* const* p, size_t n) { Kernels(l).extract(p[0], p[1], n, mask(n)); },
       [&](Model& m, size_t n) {
         jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, m[0], nullptr, mask(n), m[1], n);
       });
@@ -67,8 +64,7 @@ TEST(BitwiseKernel, AndBitsMatchesReferenceApart) {
     const bool ok = sweep::Run(
         kApart, kThree, sweep::NoFill{},
         [mask](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          bi::AndBits(p[0], p[1], p[2], n, mask);
+          Kernels(l).and_bits(p[0], p[1], p[2], n, mask);
         },
         [mask](Model& m, size_t n) { jqx_ref::AndBitsWords(m[0], m[1], m[2], n, mask); });
     if (!ok) return;
@@ -98,8 +94,7 @@ TEST(BitwiseKernel, CombineFollowsWordOrderWhenBlocksOverlap) {
           sweep::Within({sweep::Units(1), sweep::Units(1), sweep::Units(1)}, shifts),
           sweep::NoFill{},
           [op](Level l, uint8_t* const* p, size_t n) {
-            CapLevel cap(l);
-            bi::Combine(op, p[0], p[1], p[2], n);
+            Kernels(l).combine[static_cast<int>(op)](p[0], p[1], p[2], n);
           },
           [op](Model& m, size_t n) { jqx_ref::CombineWords(RefOp(op), m[0], m[1], 0, m[2], n); });
       if (!ok) return;
@@ -113,10 +108,7 @@ TEST(BitwiseKernel, ExtractFollowsWordOrderWhenBlocksOverlap) {
     const bool ok = sweep::Run(
         Lengths({0, 9, 13, 64, 81, 130}),
         sweep::Within({sweep::Units(1), sweep::Units(1)}, {0, dd}), sweep::NoFill{},
-        [](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          bi::ExtractBits(p[0], p[1], n, 0x3C);
-        },
+        [](Level l, uint8_t* const* p, size_t n) { Kernels(l).extract(p[0], p[1], n, 0x3C); },
         [](Model& m, size_t n) {
           jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, m[0], nullptr, 0x3C, m[1], n);
         });
@@ -131,8 +123,7 @@ TEST(BitwiseKernel, AndBitsFollowsWordOrderWhenBlocksAliasOrOverlap) {
         Lengths({0, 5, 13, 32, 63, 81, 130}),
         sweep::Within({sweep::Units(1), sweep::Units(1), sweep::Units(1)}, shifts), sweep::NoFill{},
         [](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          bi::AndBits(p[0], p[1], p[2], n, 0xF7);
+          Kernels(l).and_bits(p[0], p[1], p[2], n, 0xF7);
         },
         [](Model& m, size_t n) { jqx_ref::AndBitsWords(m[0], m[1], m[2], n, 0xF7); });
     if (!ok) return;
@@ -144,37 +135,40 @@ TEST(BitwiseKernel, AndBitsFollowsWordOrderWhenBlocksAliasOrOverlap) {
 TEST(BitwiseKernel, LargeBlocksMatchTheByteRule) {
   const size_t n = (size_t{8} << 20) + 45;
   const std::vector<uint8_t> s0 = Random(n + 5, 21), t0 = Random(n + 3, 22);
-  ForEachLevel([&] {
+  for (Level level : Levels()) {
+    SCOPED_TRACE(jqx::simd::LevelName(level));
+    const bi::BitwiseKernels& k = Kernels(level);
     std::vector<uint8_t> d(n + 7, 0xEE), expected(n + 7, 0xEE);
-    bi::Combine(bi::Op::kXor, s0.data() + 5, t0.data() + 3, d.data() + 7, n);
+    k.combine[static_cast<int>(bi::Op::kXor)](s0.data() + 5, t0.data() + 3, d.data() + 7, n);
     jqx_ref::CombineWords(jqx_ref::BitOp::kXor, s0.data() + 5, t0.data() + 3, 0,
                           expected.data() + 7, n);
     ASSERT_TRUE(d == expected);
-    bi::ExtractBits(s0.data() + 5, d.data() + 7, n, 0x5C);
+    k.extract(s0.data() + 5, d.data() + 7, n, 0x5C);
     jqx_ref::CombineWords(jqx_ref::BitOp::kAnd, s0.data() + 5, nullptr, 0x5C, expected.data() + 7,
                           n);
     ASSERT_TRUE(d == expected);
     std::vector<uint8_t> s = s0, t = t0, es = s0, et = t0;
-    bi::AndBits(s.data() + 5, t.data() + 3, d.data() + 7, n, 0xFF);
+    k.and_bits(s.data() + 5, t.data() + 3, d.data() + 7, n, 0xFF);
     jqx_ref::AndBitsWords(es.data() + 5, et.data() + 3, expected.data() + 7, n, 0xFF);
     ASSERT_TRUE(d == expected);
     ASSERT_TRUE(s == es);
     ASSERT_TRUE(t == et);
-  });
+  }
 }
 
 TEST(BitwiseKernel, AndBitsIntoAnInputLeavesItZero) {
-  ForEachLevel([] {
+  for (Level level : Levels()) {
+    SCOPED_TRACE(jqx::simd::LevelName(level));
     for (size_t n : {size_t{13}, size_t{100}}) {
       std::vector<uint8_t> s = Random(n, 1), t = Random(n, 2);
       const std::vector<uint8_t> s0 = s, t0 = t;
-      bi::AndBits(s.data(), t.data(), s.data(), n, 0xFF);  // D is S
+      Kernels(level).and_bits(s.data(), t.data(), s.data(), n, 0xFF);  // D is S
       for (size_t i = 0; i < n; ++i) {
         ASSERT_EQ(s[i], 0) << i;
         ASSERT_EQ(t[i], t0[i] & ~(s0[i] & t0[i])) << i;
       }
     }
-  });
+  }
 }
 
 // ---------------------------------------------------------------- methods

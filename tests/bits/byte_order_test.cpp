@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "extensions/bits/byte_order_internal.h"
-#include "plugin/cpu.h"
+#include "extensions/common/swap_internal.h"
 #include "reference/byte_order_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -23,7 +22,9 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
+using jqx::swap_internal::SwapKernels;
+using jqx::swap_internal::SwapKernelsFor;
 
 // ---------------------------------------------------------------- scalar form
 
@@ -154,37 +155,29 @@ TEST(ByteOrderScalar, SignedResultsAreTheReversedPattern) {
 // past that, two unrolled steps of 128 bytes and a tail.
 constexpr size_t kMaxBytes = 256 + 2 * 128 + 17;
 
-// The kernel against the per-element reference, units of `width` bytes.
-template <class Kernel>
-void SweepUnits(size_t width, Kernel kernel) {
+// A level's unit swap against the per-element reference, units of `width`
+// bytes (the kernel takes the length in bytes).
+void SweepUnits(size_t width, void (*SwapKernels::*kernel)(uint8_t*, size_t)) {
   sweep::InPlace(
       {.lengths = sweep::UpTo(kMaxBytes / width, 6, 3000 / width, static_cast<uint32_t>(width))},
       width,
-      [&](Level l, uint8_t* p, size_t units) {
-        CapLevel cap(l);
-        kernel(p, units);
-      },
+      [&](Level l, uint8_t* p, size_t units) { (SwapKernelsFor(l).*kernel)(p, units * width); },
       [&](uint8_t* p, size_t units) { jqx_ref::ReverseElements(p, units, width); });
 }
 
-TEST(ByteOrderKernels, SwapUnits16MatchesTheElementLoop) {
-  SweepUnits(2, jqx::byte_order_internal::SwapUnits16);
-}
+TEST(ByteOrderKernels, SwapUnits16MatchesTheElementLoop) { SweepUnits(2, &SwapKernels::units16); }
 
-TEST(ByteOrderKernels, SwapUnits32MatchesTheElementLoop) {
-  SweepUnits(4, jqx::byte_order_internal::SwapUnits32);
-}
+TEST(ByteOrderKernels, SwapUnits32MatchesTheElementLoop) { SweepUnits(4, &SwapKernels::units32); }
 
 TEST(ByteOrderKernels, SwapUnits16OverEvery16BitValue) {
   std::vector<uint8_t> buf(1 + 2 * 65536);
   for (Level level : Levels()) {
-    SCOPED_TRACE(testing::Message() << "level " << level);
-    CapLevel cap(level);
+    SCOPED_TRACE(testing::Message() << "level " << jqx::simd::LevelName(level));
     for (uint32_t x = 0; x < 65536; ++x) {
       const uint16_t v = static_cast<uint16_t>(x);
       std::memcpy(buf.data() + 1 + 2 * x, &v, 2);
     }
-    jqx::byte_order_internal::SwapUnits16(buf.data() + 1, 65536);
+    SwapKernelsFor(level).units16(buf.data() + 1, 2 * 65536);
     int failures = 0;
     for (uint32_t x = 0; x < 65536 && failures < 5; ++x) {
       uint16_t got;

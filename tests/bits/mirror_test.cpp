@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "extensions/bits/mirror_internal.h"
-#include "plugin/cpu.h"
+#include "extensions/common/swap_internal.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -34,20 +34,17 @@ TEST(MirrorKernel, TableAndKernelMirrorEveryByteValue) {
   }
   EXPECT_EQ(mi::swap[0x01], 0x80);
   EXPECT_EQ(mi::swap[0xF0], 0x0F);
-  ForEachLevel([&] {
+  for (Level level : Levels()) {
     std::vector<uint8_t> v = all;
-    mi::MirrorBitsInBytes(v.data(), v.size());
-    EXPECT_EQ(v, expected);
-  });
+    mi::MirrorKernelsFor(level).bits_in_bytes(v.data(), v.size());
+    EXPECT_EQ(v, expected) << jqx::simd::LevelName(level);
+  }
 }
 
 TEST(MirrorKernel, MirrorBitsInBytesMatchesReferenceAtEveryLengthAndAlignment) {
   sweep::InPlace(
       {.lengths = sweep::UpTo(100, 6, 2000)}, 1,
-      [](Level l, uint8_t* p, size_t n) {
-        CapLevel cap(l);
-        mi::MirrorBitsInBytes(p, n);
-      },
+      [](Level l, uint8_t* p, size_t n) { mi::MirrorKernelsFor(l).bits_in_bytes(p, n); },
       jqx_ref::MirrorBitsInBytes);
 }
 
@@ -72,8 +69,8 @@ TEST(MirrorKernel, MirrorBitsMatchesReferenceForEveryStartBitAndLength) {
           sweep::Apart({[first](size_t count) { return (first + count + 7) / 8; }}),
           sweep::NoFill{},
           [first](Level l, uint8_t* const* p, size_t count) {
-            CapLevel cap(l);
-            mi::MirrorBits(p[0], first, count);
+            mi::MirrorBits(mi::MirrorKernelsFor(l), jqx::swap_internal::SwapKernelsFor(l), p[0],
+                           first, count);
           },
           [first](Model& m, size_t count) {
             if (count > 1) jqx_ref::MirrorBits(m[0], first, count);
@@ -147,8 +144,7 @@ TEST(MirrorKernel, ExpandBitsMatchesReferenceAtEveryLengthAndAlignment) {
       {.lengths = sweep::UpTo(50, 4, 600), .second_alignments = 16},
       sweep::Apart({sweep::Units(8), sweep::Units(1)}), sweep::NoFill{},
       [&](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        mi::ExpandBits(p[1], n, p[0], low(n), high(n));
+        mi::MirrorKernelsFor(l).expand(p[1], n, p[0], low(n), high(n));
       },
       [&](Model& m, size_t n) { jqx_ref::ExpandBits(m[1], n, m[0], low(n), high(n)); });
 }
@@ -158,13 +154,16 @@ TEST(MirrorKernel, ExpandBitsMatchesReferenceAtEveryLengthAndAlignment) {
 TEST(MirrorKernel, ExpandBitsIntoLargeDestinations) {
   const size_t n = (size_t{1} << 20) + 5;
   const std::vector<uint8_t> src = Random(n + 1, 31);
-  for (size_t da : {size_t{0}, size_t{8}, size_t{16}, size_t{24}, size_t{3}}) {
-    std::vector<uint8_t> d(8 * n + 64, 0xEE), expected(8 * n + 64, 0xEE);
-    const auto base = reinterpret_cast<uintptr_t>(d.data());
-    const size_t at = (32 - base % 32) % 32 + da;  // d + at is da bytes past a multiple of 32
-    mi::ExpandBits(src.data() + 1, n, d.data() + at, 3, 250);
-    jqx_ref::ExpandBits(src.data() + 1, n, expected.data() + at, 3, 250);
-    ASSERT_TRUE(d == expected) << "destination " << da << " past a multiple of 32";
+  for (Level level : Levels()) {
+    for (size_t da : {size_t{0}, size_t{8}, size_t{16}, size_t{24}, size_t{3}}) {
+      std::vector<uint8_t> d(8 * n + 64, 0xEE), expected(8 * n + 64, 0xEE);
+      const auto base = reinterpret_cast<uintptr_t>(d.data());
+      const size_t at = (32 - base % 32) % 32 + da;  // d + at is da bytes past a multiple of 32
+      mi::MirrorKernelsFor(level).expand(src.data() + 1, n, d.data() + at, 3, 250);
+      jqx_ref::ExpandBits(src.data() + 1, n, expected.data() + at, 3, 250);
+      ASSERT_TRUE(d == expected) << jqx::simd::LevelName(level) << ", destination " << da
+                                 << " past a multiple of 32";
+    }
   }
 }
 

@@ -1,0 +1,151 @@
+// The bitwise combination over a vector descriptor D. Included by
+// bitwise_x86.cpp (and an arm64 entry file) inside each target's namespace;
+// includes nothing itself and has no include guard.
+
+// A member's value for the vector at i, before it is stored to d + i.
+template <class D, Op op>
+JQX_INLINE auto ValueAt(D d, const CombineStep<op>& step, size_t i) {
+  const auto a = LoadU(d, step.s + i), b = LoadU(d, step.t + i);
+  if constexpr (op == Op::kAnd) {
+    return And(d, a, b);
+  } else if constexpr (op == Op::kOr) {
+    return Or(d, a, b);
+  } else {
+    return Xor(d, a, b);
+  }
+}
+template <class D>
+JQX_INLINE auto ValueAt(D d, const ExtractStep& step, size_t i) {
+  return And(d, LoadU(d, step.s + i), Set1(d, step.mask));
+}
+
+// One vector of a member at i, stored as the word steps store.
+template <class D, class Step>
+JQX_INLINE void VectorAt(D d, const Step& step, size_t i) {
+  StoreU(d, step.d + i, ValueAt(d, step, i));
+}
+template <class D>
+JQX_INLINE void VectorAt(D d, const AndBitsStep& step, size_t i) {
+  const auto c = And(d, And(d, LoadU(d, step.s + i), LoadU(d, step.t + i)), Set1(d, step.mask));
+  StoreU(d, step.d + i, c);
+  StoreU(d, step.s + i, AndNot(d, c, LoadU(d, step.s + i)));
+  StoreU(d, step.t + i, AndNot(d, c, LoadU(d, step.t + i)));
+}
+
+// The bytes before `to` reaches a vector boundary, each once: the pieces of
+// the word pass, then a half vector. Stores that split cache lines halve the
+// speed of the loops. n must be at least a vector.
+template <class D, class Step>
+JQX_INLINE size_t Head(D, const Step& step, const uint8_t* to) {
+  const size_t h = (0 - reinterpret_cast<uintptr_t>(to)) & (D::kBytes - 1);
+  size_t i = Pieces(step, h & 15);
+  if constexpr (D::kBytes > 16) {
+    if (h & 16) {
+      VectorAt(typename D::Half(), step, i);
+      i += 16;
+    }
+  }
+  return i;
+}
+
+template <bool kStream, class D, class V>
+JQX_INLINE void Put(D d, uint8_t* p, V v) {
+  if constexpr (kStream) {
+    Stream(d, p, v);
+  } else {
+    StoreU(d, p, v);
+  }
+}
+
+// Combine and extract over same-or-apart blocks: four vectors a step, all
+// loaded before any is stored, then single vectors, then the word pass.
+template <class D, bool kStream, class Step>
+JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
+  constexpr size_t N = D::kBytes;
+  size_t i = n >= 2 * N ? Head(d, step, step.d) : 0;
+  for (; i + 4 * N <= n; i += 4 * N) {
+    const auto r0 = ValueAt(d, step, i), r1 = ValueAt(d, step, i + N);
+    const auto r2 = ValueAt(d, step, i + 2 * N), r3 = ValueAt(d, step, i + 3 * N);
+    Put<kStream>(d, step.d + i, r0);
+    Put<kStream>(d, step.d + i + N, r1);
+    Put<kStream>(d, step.d + i + 2 * N, r2);
+    Put<kStream>(d, step.d + i + 3 * N, r3);
+  }
+  for (; i + N <= n; i += N) Put<kStream>(d, step.d + i, ValueAt(d, step, i));
+  if constexpr (kStream) Fence(d);
+  Words(step, i, n);
+}
+
+// AndBits over same-or-apart blocks, two vectors a step. kReload: d may be s
+// or t (or s is t), so s and t are read again after each store, as the word
+// pass does; otherwise the loaded values are used.
+template <class D, bool kReload, bool kStream>
+JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
+  constexpr size_t N = D::kBytes;
+  uint8_t *const s = step.s, *const t = step.t, *const o = step.d;
+  const auto m = Set1(d, step.mask);
+  size_t i = n >= 2 * N ? Head(d, step, o) : 0;
+  for (; i + 2 * N <= n; i += 2 * N) {
+    const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
+    const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);
+    const auto c0 = And(d, And(d, a0, b0), m), c1 = And(d, And(d, a1, b1), m);
+    Put<kStream>(d, o + i, c0);
+    Put<kStream>(d, o + i + N, c1);
+    if constexpr (kReload) {
+      StoreU(d, s + i, AndNot(d, c0, LoadU(d, s + i)));
+      StoreU(d, s + i + N, AndNot(d, c1, LoadU(d, s + i + N)));
+      StoreU(d, t + i, AndNot(d, c0, LoadU(d, t + i)));
+      StoreU(d, t + i + N, AndNot(d, c1, LoadU(d, t + i + N)));
+    } else {
+      StoreU(d, s + i, AndNot(d, c0, a0));
+      StoreU(d, s + i + N, AndNot(d, c1, a1));
+      StoreU(d, t + i, AndNot(d, c0, b0));
+      StoreU(d, t + i + N, AndNot(d, c1, b1));
+    }
+  }
+  if constexpr (kStream) Fence(d);
+  Words(step, i, n);
+}
+
+// The entries: the plan, then its loop.
+template <class D, class Step>
+JQX_INLINE void MapWithPlan(const Step& step, Path path, size_t n) {
+  switch (path) {
+    case Path::kWords:
+      return Words(step, 0, n);
+    case Path::kStream:
+      return MapLoop<D, true>(D(), step, n);
+    default:
+      return MapLoop<D, false>(D(), step, n);
+  }
+}
+
+template <class D, Op op>
+void CombineKernel(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
+  MapWithPlan<D>(CombineStep<op>{s, t, d}, CombinePlan(s, t, d, n), n);
+}
+
+template <class D>
+void ExtractKernel(const uint8_t* s, uint8_t* d, size_t n, uint8_t mask) {
+  MapWithPlan<D>(ExtractStep{s, d, mask}, CombinePlan(s, s, d, n), n);
+}
+
+template <class D>
+void AndBitsKernel(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
+  const AndBitsStep step{s, t, d, mask};
+  switch (AndBitsPlan(s, t, d, n)) {
+    case Path::kWords:
+      return Words(step, 0, n);
+    case Path::kReload:
+      return AndBitsLoop<D, true, false>(D(), step, n);
+    case Path::kStream:
+      return AndBitsLoop<D, false, true>(D(), step, n);
+    case Path::kVectors:
+      return AndBitsLoop<D, false, false>(D(), step, n);
+  }
+}
+
+constexpr BitwiseKernels kKernels = {
+    {&CombineKernel<D, Op::kAnd>, &CombineKernel<D, Op::kOr>, &CombineKernel<D, Op::kXor>},
+    &ExtractKernel<D>,
+    &AndBitsKernel<D>};

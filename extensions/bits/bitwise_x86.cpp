@@ -1,0 +1,40 @@
+// The bitwise combination for SSE2 and AVX2 (SSSE3 and SSE4.1 add nothing
+// these loops use).
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "extensions/bits/bitwise_internal.h"
+#include "simd/level.h"
+#include "simd/target.h"
+
+namespace jqx::bitwise_internal {
+
+namespace sse2 {
+#include "simd/x86_128-inl.h"
+using D = X128<simd::kSSE2>;
+#include "extensions/bits/bitwise-inl.h"
+}  // namespace sse2
+
+JQX_TARGET_AVX2_BEGIN
+namespace avx2 {
+#include "simd/x86_128-inl.h"
+#include "simd/x86_256-inl.h"
+using D = X256;
+#include "extensions/bits/bitwise-inl.h"
+}  // namespace avx2
+JQX_TARGET_END
+
+const BitwiseKernels* BitwiseVectorKernels(simd::Level level) {
+  switch (level) {
+    case simd::kAVX2:
+      return &avx2::kKernels;
+    case simd::kSSE2:
+      return &sse2::kKernels;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace jqx::bitwise_internal
