@@ -57,15 +57,11 @@ struct DifferentFrom : MissMarks {
   JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
 };
 
-// A hit is a byte other than zero.
-struct NonZero {
+// A hit is a byte other than zero: the bytes are their own marks.
+struct NonZero : HitMarks {
   template <class D, class V>
   JQX_INLINE V Mark(D, V v) const {
     return v;
-  }
-  template <class D, class V>
-  static JQX_INLINE V Join(D d, V a, V b) {
-    return Or(d, a, b);
   }
   template <class D, class V>
   static JQX_INLINE bool None(D d, V v) {
