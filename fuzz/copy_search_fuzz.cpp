@@ -21,8 +21,8 @@
 #include "extensions/bytes/copy_search_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -123,17 +123,17 @@ void Kernels(const Bytes& hay, const Bytes& pat) {
   both.insert(both.end(), pat.begin(), pat.end());
   for (Flush side : {Flush::kEnd, Flush::kStart}) {
     const jqxfuzz::GuardedRanges g(both, {{0, n}, {n, m}}, side);
-    for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
-      jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
-      const size_t got[] = {bi::Search(g[0], n, g[1], m), bi::SearchWithSlack(g[0], n, g[1], m, 0),
-                            bi::TwoWaySearch(g[0], n, g[1], m)};
+    for (jqx::simd::Level level : jqx::simd::ArchitectureLevels()) {
+      if (!jqx::simd::Runs(level)) continue;
+      const bi::CopySearchKernels& k = bi::CopySearchKernelsFor(level);
+      const size_t got[] = {k.search(g[0], n, g[1], m), k.search_with_slack(g[0], n, g[1], m, 0),
+                            k.two_way(g[0], n, g[1], m)};
       for (size_t x : got) {
         if (x != want)
           Fail("search kernel", static_cast<long long>(x), static_cast<long long>(want));
       }
     }
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
 }
 
 void CallMethods(FuzzedDataProvider& in) {

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "extensions/bytes/fill_swap_internal.h"
+#include "extensions/common/swap_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
-#include "plugin/cpu.h"
 #include "reference/fill_swap_reference.h"
+#include "simd/level.h"
 
 namespace {
 
@@ -50,24 +51,25 @@ using jqxfuzz::Take64;
 
 void CheckKernels(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> start(data, data + size);
-  for (int level = jqx::cpu::kScalar; level <= jqx::cpu::detected(); ++level) {
-    jqx::cpu::set_cap(static_cast<jqx::cpu::Level>(level));
+  for (jqx::simd::Level level : jqx::simd::ArchitectureLevels()) {
+    if (!jqx::simd::Runs(level)) continue;
+    const auto& fills = jqx::fill_swap_internal::FillSwapKernelsFor(level);
+    const auto& swaps = jqx::swap_internal::SwapKernelsFor(level);
     for (int k = 0; k < 2; ++k) {
       for (Flush side : {Flush::kEnd, Flush::kStart}) {
         jqxfuzz::GuardedRanges got(start, {{0, size}}, side);
         std::vector<uint8_t> want = start;
         if (k == 0) {
-          jqx::fill_swap_internal::InvertRange(got[0], size);
+          fills.invert(got[0], size);
           jqx_ref::InvertBytes(want.data(), size);
         } else {
-          jqx::fill_swap_internal::ReverseRange(got[0], size);
+          swaps.reverse(got[0], size);
           jqx_ref::ReverseBytes(want.data(), size);
         }
         if (got.Result(start) != want || !got.AroundUntouched()) std::abort();
       }
     }
   }
-  jqx::cpu::set_cap(jqx::cpu::kAVX2);
 }
 
 }  // namespace

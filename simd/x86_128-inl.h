@@ -427,6 +427,33 @@ JQX_INLINE __m128i TruncF64ToI32(X128<L>, __m128d v) {
 // Comparisons and reductions the scans and searches use beyond the masks
 // above (the copy, compare and search family).
 
+// A load from a 16-byte aligned p.
+template <int L>
+JQX_INLINE __m128i LoadAligned(X128<L>, const uint8_t* p) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Whether every byte of the mask is set.
+template <int L>
+JQX_INLINE bool AllTrue(X128<L>, __m128i m) {
+  return _mm_movemask_epi8(m) == 0xFFFF;
+}
+
+// The set lanes of a mask, visited from the first: one bit a lane here; a
+// descriptor may give each lane several bits, so loops use only these members.
+struct TrueLanes {
+  uint32_t bits;
+  JQX_INLINE bool Any() const { return bits != 0; }
+  JQX_INLINE size_t First() const { return static_cast<size_t>(__builtin_ctz(bits)); }
+  JQX_INLINE void DropFirst() { bits &= bits - 1; }
+  // Forgets the lanes before lane k (k below the lane count).
+  JQX_INLINE void DropBelow(size_t k) { bits &= ~((1u << k) - 1); }
+};
+template <int L>
+JQX_INLINE TrueLanes LanesOf(X128<L>, __m128i m) {
+  return {static_cast<uint32_t>(_mm_movemask_epi8(m))};
+}
+
 // (search ends here)
 
 // ---------------------------------------------------------------- bit shuffles

@@ -236,6 +236,15 @@ JQX_INLINE __m128i TruncF64ToI32(X256, __m256d v) { return _mm256_cvttpd_epi32(v
 // Comparisons and reductions the scans and searches use beyond the masks
 // above (the copy, compare and search family).
 
+// A load from a 32-byte aligned p.
+JQX_INLINE __m256i LoadAligned(X256, const uint8_t* p) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+JQX_INLINE bool AllTrue(X256, __m256i m) { return _mm256_movemask_epi8(m) == -1; }
+JQX_INLINE TrueLanes LanesOf(X256, __m256i m) {
+  return {static_cast<uint32_t>(_mm256_movemask_epi8(m))};
+}
+
 // (search ends here)
 
 // ---------------------------------------------------------------- bit shuffles

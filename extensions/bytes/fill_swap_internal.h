@@ -1,17 +1,35 @@
-// Kernels behind the fill, invert and byte-swapping methods. The 16/32-bit
-// unit swaps are the byte-order kernels (extensions/bits/byte_order_internal.h).
+// Kernels behind the invert method: plain functions on pointers and lengths,
+// no host. The byte reversal and the 16/32-bit unit swaps are the shared ones
+// (extensions/common/swap_internal.h); fills are memset.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/level.h"
+
 namespace jqx::fill_swap_internal {
 
-// Replaces each of the n bytes at p by its complement. Any alignment.
-void InvertRange(uint8_t* p, size_t n);
+struct FillSwapKernels {
+  // Replaces each of the n bytes at p by its complement. Any alignment.
+  void (*invert)(uint8_t* p, size_t n);
+};
 
-// Reverses the order of the n bytes at p (first with last, towards the
-// middle). Any alignment; n below 2 changes nothing.
+// The table of a level this processor runs.
+const FillSwapKernels& FillSwapKernelsFor(simd::Level level);
+// The table of simd::Chosen(), picked at first use.
+const FillSwapKernels& FillSwaps();
+
+inline void InvertRange(uint8_t* p, size_t n) { FillSwaps().invert(p, n); }
+
+// The shared reversal (jqx::swap_internal::ReverseRange), under the name its
+// older callers know.
 void ReverseRange(uint8_t* p, size_t n);
+
+// The portable form, which the vector forms use below one vector.
+void InvertPortable(uint8_t* p, size_t n);
+
+// The vector tables this architecture has (the entry files'), or nullptr.
+const FillSwapKernels* FillSwapVectorKernels(simd::Level level);
 
 }  // namespace jqx::fill_swap_internal

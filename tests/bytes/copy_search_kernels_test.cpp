@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "extensions/bytes/copy_search_internal.h"
-#include "plugin/cpu.h"
 #include "reference/copy_search_reference.h"
 #include "support/cpu_levels.h"
 #include "support/kernel_sweep.h"
@@ -21,7 +20,9 @@
 namespace {
 
 namespace bi = jqx::bytes_internal;
-using jqx::cpu::Level;
+using jqx::simd::Level;
+
+const bi::CopySearchKernels& K(Level l) { return bi::CopySearchKernelsFor(l); }
 
 static_assert(bi::kNotFound == jqx_ref::kNone);
 
@@ -60,10 +61,7 @@ void SweepScan(Fill fill, Kernel kernel, Reference reference, size_t max_len = k
       [&](Model& m, size_t n, size_t variant, std::mt19937& rng) {
         fill(m[0], n, Hit(n, variant, rng), rng);
       },
-      [&](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        return kernel(p[0], n);
-      },
+      [&](Level l, uint8_t* const* p, size_t n) { return kernel(K(l), p[0], n); },
       [&](Model& m, size_t n) { return reference(m[0], n); });
 }
 
@@ -79,7 +77,9 @@ TEST(CopySearchKernels, FindByteMatchesTheByteRule) {
           if (hit + 1 < n) b[n - 1] = v;
         }
       },
-      [&](const uint8_t* p, size_t n) { return bi::FindByte(p, n, v); },
+      [&](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) {
+        return k.find_byte(p, n, v);
+      },
       [&](const uint8_t* p, size_t n) { return jqx_ref::FindByte(p, n, v); });
 }
 
@@ -95,7 +95,9 @@ TEST(CopySearchKernels, FindNotByteMatchesTheByteRule) {
           if (hit + 1 < n) b[n - 1] = static_cast<uint8_t>(v + 1);
         }
       },
-      [&](const uint8_t* p, size_t n) { return bi::FindNotByte(p, n, v); },
+      [&](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) {
+        return k.find_not_byte(p, n, v);
+      },
       [&](const uint8_t* p, size_t n) { return jqx_ref::FindNotByte(p, n, v); });
 }
 
@@ -105,7 +107,7 @@ TEST(CopySearchKernels, AllZeroMatchesTheByteRule) {
         std::fill(b, b + n, 0);
         if (hit != jqx_ref::kNone) b[hit] = static_cast<uint8_t>(1u << (hit % 8));
       },
-      [](const uint8_t* p, size_t n) { return bi::AllZero(p, n); },
+      [](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) { return k.all_zero(p, n); },
       [](const uint8_t* p, size_t n) { return jqx_ref::AllZero(p, n); });
 }
 
@@ -121,8 +123,7 @@ TEST(CopySearchKernels, EqualFindsEveryDifference) {
         if (hit != jqx_ref::kNone) m[0][hit] ^= static_cast<uint8_t>(1u << (hit % 8));
       },
       [](Level l, uint8_t* const* p, size_t n) {
-        CapLevel cap(l);
-        return std::pair{bi::Equal(p[0], p[1], n), bi::Equal(p[1], p[0], n)};
+        return std::pair{K(l).equal(p[0], p[1], n), K(l).equal(p[1], p[0], n)};
       },
       [](Model& m, size_t n) {
         const bool same = std::memcmp(m[0], m[1], n) == 0;
@@ -151,7 +152,9 @@ TEST(CopySearchKernels, FindInSetMatchesTheNestedLoop) {
         }
         if (hit != jqx_ref::kNone) b[hit] = values[rng() % count];
       },
-      [&](const uint8_t* p, size_t n) { return bi::FindInSet(p, n, set); },
+      [&](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) {
+        return k.find_in_set(p, n, set);
+      },
       [&](const uint8_t* p, size_t n) {
         return jqx_ref::FindAnyOf(p, n, values.data(), values.size());
       },
@@ -159,14 +162,6 @@ TEST(CopySearchKernels, FindInSetMatchesTheNestedLoop) {
 }
 
 // ---------------------------------------------------------------- search
-
-std::vector<Level> SearchLevels() {
-  std::vector<Level> out;
-  for (Level l : {jqx::cpu::kScalar, jqx::cpu::kSSE2, jqx::cpu::kAVX2}) {
-    if (l <= jqx::cpu::detected()) out.push_back(l);
-  }
-  return out;
-}
 
 std::vector<uint8_t> Text(size_t n, int alphabet, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -183,17 +178,19 @@ std::string Show(const uint8_t* p, size_t n) {
 
 // Search, with the default allowance and with none (two-way at the first
 // failed candidate), and the two-way matcher alone, against the naive rule.
-::testing::AssertionResult SearchAgrees(const uint8_t* hay, size_t n, const uint8_t* pat,
-                                        size_t m) {
+::testing::AssertionResult SearchAgrees(Level level, const uint8_t* hay, size_t n,
+                                        const uint8_t* pat, size_t m) {
+  const bi::CopySearchKernels& k = K(level);
   const size_t want = jqx_ref::Search(hay, n, pat, m);
-  const size_t got[] = {bi::Search(hay, n, pat, m), bi::SearchWithSlack(hay, n, pat, m, 0),
-                        bi::SearchWithSlack(hay, n, pat, m, 40), bi::TwoWaySearch(hay, n, pat, m)};
+  const size_t got[] = {k.search(hay, n, pat, m), k.search_with_slack(hay, n, pat, m, 0),
+                        k.search_with_slack(hay, n, pat, m, 40), k.two_way(hay, n, pat, m)};
   const char* names[] = {"Search", "no allowance", "small allowance", "two-way"};
   for (int k = 0; k < 4; ++k) {
     if (got[k] != want) {
       return ::testing::AssertionFailure()
-             << names[k] << " gives " << long(got[k]) << ", want " << long(want) << "; pattern \""
-             << Show(pat, m) << "\" (" << m << ") in \"" << Show(hay, n) << "\" (" << n << ")";
+             << jqx::simd::LevelName(level) << ": " << names[k] << " gives " << long(got[k])
+             << ", want " << long(want) << "; pattern \"" << Show(pat, m) << "\" (" << m
+             << ") in \"" << Show(hay, n) << "\" (" << n << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -207,16 +204,15 @@ TEST(CopySearchKernels, SearchFindsTheFirstMatchForEveryPatternAndOffset) {
     int alphabet;
     size_t n;
   };
-  for (Level level : SearchLevels()) {
-    CapLevel cap(level);
+  for (Level level : Levels()) {
     for (Kind kind : {Kind{2, 200}, Kind{3, 200}, Kind{256, 160}}) {
       const std::vector<uint8_t> text = Text(kind.n, kind.alphabet, 7 + kind.alphabet);
       for (size_t m = 1; m <= 70; ++m) {
         for (size_t at = 0; at + m <= text.size(); ++at) {
           std::vector<uint8_t> pat(text.begin() + at, text.begin() + at + m);
-          ASSERT_TRUE(SearchAgrees(text.data(), text.size(), pat.data(), m)) << "level " << level;
+          ASSERT_TRUE(SearchAgrees(level, text.data(), text.size(), pat.data(), m));
           pat.back() = static_cast<uint8_t>(pat.back() + 1);
-          ASSERT_TRUE(SearchAgrees(text.data(), text.size(), pat.data(), m)) << "level " << level;
+          ASSERT_TRUE(SearchAgrees(level, text.data(), text.size(), pat.data(), m));
         }
       }
     }
@@ -250,16 +246,15 @@ TEST(CopySearchKernels, SearchOnRepetitiveTexts) {
       cases.push_back({repeat("abaababaab", n), repeat("abaababaab", m)});  // Fibonacci-like
     }
   }
-  for (Level level : SearchLevels()) {
-    CapLevel cap(level);
+  for (Level level : Levels()) {
     for (const auto& [text, pat] : cases) {
       const auto t = bytes(text);
       const auto p = bytes(pat);
       // Several starts, so the windows and tails move over the text.
       for (size_t from : {0, 1, 2, 3, 7, 13, 31, 64}) {
         if (from > t.size()) break;
-        ASSERT_TRUE(SearchAgrees(t.data() + from, t.size() - from, p.data(), p.size()))
-            << "level " << level << " from " << from;
+        ASSERT_TRUE(SearchAgrees(level, t.data() + from, t.size() - from, p.data(), p.size()))
+            << "from " << from;
       }
     }
   }
@@ -275,8 +270,7 @@ TEST(CopySearchKernels, SearchStaysInsideTheTextAtEveryLengthAndAlignment) {
     std::vector<size_t> lengths;
     for (size_t n = m - 1; n <= 80; ++n) lengths.push_back(n);
     const bool ok = sweep::Run(
-        {.levels = SearchLevels(), .lengths = lengths, .variants = 5},
-        sweep::Apart({sweep::Units(1), sweep::Fixed(m)}),
+        {.lengths = lengths, .variants = 5}, sweep::Apart({sweep::Units(1), sweep::Fixed(m)}),
         [&](Model& model, size_t n, size_t variant, std::mt19937& rng) {
           for (size_t i = 0; i < n; ++i) model[0][i] = static_cast<uint8_t>('a' + rng() % 4);
           std::copy(pat.begin(), pat.end(), model[1]);
@@ -285,10 +279,9 @@ TEST(CopySearchKernels, SearchStaysInsideTheTextAtEveryLengthAndAlignment) {
           std::copy(pat.begin(), pat.end(), model[0] + places[variant - 1]);
         },
         [m](Level l, uint8_t* const* p, size_t n) {
-          CapLevel cap(l);
-          return std::array{bi::Search(p[0], n, p[1], m), bi::SearchWithSlack(p[0], n, p[1], m, 0),
-                            bi::SearchWithSlack(p[0], n, p[1], m, 40),
-                            bi::TwoWaySearch(p[0], n, p[1], m)};
+          const bi::CopySearchKernels& k = K(l);
+          return std::array{k.search(p[0], n, p[1], m), k.search_with_slack(p[0], n, p[1], m, 0),
+                            k.search_with_slack(p[0], n, p[1], m, 40), k.two_way(p[0], n, p[1], m)};
         },
         [m](Model& model, size_t n) {
           const size_t want = jqx_ref::Search(model[0], n, model[1], m);
@@ -300,8 +293,7 @@ TEST(CopySearchKernels, SearchStaysInsideTheTextAtEveryLengthAndAlignment) {
 
 TEST(CopySearchKernels, SearchOnRandomCases) {
   std::mt19937 rng(99);
-  for (Level level : SearchLevels()) {
-    CapLevel cap(level);
+  for (Level level : Levels()) {
     for (int round = 0; round < 3000; ++round) {
       const int alphabet = 1 + static_cast<int>(rng() % 4);
       const size_t n = rng() % 2000;
@@ -312,7 +304,7 @@ TEST(CopySearchKernels, SearchOnRandomCases) {
         const size_t at = rng() % (n - m + 1);
         std::copy(pat.begin(), pat.end(), text.begin() + at);
       }
-      ASSERT_TRUE(SearchAgrees(text.data(), n, pat.data(), m)) << "level " << level;
+      ASSERT_TRUE(SearchAgrees(level, text.data(), n, pat.data(), m));
     }
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "extensions/bytes/fill_swap_internal.h"
-#include "plugin/cpu.h"
+#include "extensions/common/swap_internal.h"
 #include "reference/fill_swap_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -20,11 +20,12 @@
 
 namespace {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 
 // ---------------------------------------------------------------- kernels
 
 namespace fs = jqx::fill_swap_internal;
+namespace sw = jqx::swap_internal;
 
 // Long ranges (256 bytes and more) start the AVX2 loops on a 32-byte
 // boundary; past that, two unrolled steps of 128 bytes and a tail.
@@ -33,13 +34,11 @@ constexpr size_t kMaxLen = 256 + 2 * 128 + 17;
 TEST(FillSwapKernels, InvertMatchesTheByteRule) {
   sweep::InPlace(
       {.lengths = sweep::UpTo(kMaxLen, 6, 3000)}, 1,
-      [](Level l, uint8_t* p, size_t n) {
-        CapLevel cap(l);
-        fs::InvertRange(p, n);
-      },
+      [](Level l, uint8_t* p, size_t n) { fs::FillSwapKernelsFor(l).invert(p, n); },
       jqx_ref::InvertBytes);
 }
 
+// The shared reversal, which SwapBytesJQX runs.
 TEST(FillSwapKernels, ReverseMatchesTheByteRule) {
   // Reversal pairs the two ends, so odd and even middles both need covering;
   // longer lengths reach the unrolled loops several times over.
@@ -47,19 +46,15 @@ TEST(FillSwapKernels, ReverseMatchesTheByteRule) {
   lengths.insert(lengths.end(), {1000, 4097});
   sweep::InPlace(
       {.lengths = lengths}, 1,
-      [](Level l, uint8_t* p, size_t n) {
-        CapLevel cap(l);
-        fs::ReverseRange(p, n);
-      },
+      [](Level l, uint8_t* p, size_t n) { sw::SwapKernelsFor(l).reverse(p, n); },
       jqx_ref::ReverseBytes);
 }
 
 TEST(FillSwapKernels, InvertOverEveryByteValue) {
   for (Level level : Levels()) {
-    CapLevel cap(level);
     std::vector<uint8_t> buf(3 + 256);
     for (int v = 0; v < 256; ++v) buf[3 + v] = static_cast<uint8_t>(v);
-    jqx::fill_swap_internal::InvertRange(buf.data() + 3, 256);
+    fs::FillSwapKernelsFor(level).invert(buf.data() + 3, 256);
     for (int v = 0; v < 256; ++v) {
       ASSERT_EQ(buf[3 + v], 255 - v) << "level " << level << " value " << v;
     }

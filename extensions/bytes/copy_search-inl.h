@@ -1,0 +1,360 @@
+// The scans, the equality test, the set search and the sequence search's
+// vector parts over a vector descriptor D. Included by copy_search_x86.cpp
+// and copy_search_neon.cpp inside each target's namespace, after
+// copy_search_find-inl.h; includes nothing itself and has no include guard.
+
+// ---------------------------------------------------------------- scans
+//
+// A scan marks each vector it loads, joins the marks of several vectors, and
+// asks the join once whether any of them holds a hit; only then does it look
+// for the first one. Marks are the cheapest the test allows: the scans for a
+// differing byte or a byte of a set mark the bytes that miss (and join with
+// And), the all-zero test marks nothing and joins the bytes themselves.
+
+// Marks set where the byte hits.
+struct HitMarks {
+  template <class D, class V>
+  static JQX_INLINE V Join(D d, V a, V b) {
+    return Or(d, a, b);
+  }
+  template <class D, class V>
+  static JQX_INLINE bool None(D d, V m) {
+    return !AnyTrue(d, m);
+  }
+  template <class D, class V>
+  static JQX_INLINE size_t First(D d, V m) {
+    return FirstTrue(d, m);
+  }
+};
+
+// Marks set where the byte misses.
+struct MissMarks {
+  template <class D, class V>
+  static JQX_INLINE V Join(D d, V a, V b) {
+    return And(d, a, b);
+  }
+  template <class D, class V>
+  static JQX_INLINE bool None(D d, V m) {
+    return AllTrue(d, m);
+  }
+  template <class D, class V>
+  static JQX_INLINE size_t First(D d, V m) {
+    return FirstTrue(d, Not(d, m));
+  }
+};
+
+template <class D>
+struct EqualTo : HitMarks {
+  using V = typename D::V;
+  V needle;
+  JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
+};
+
+template <class D>
+struct DifferentFrom : MissMarks {
+  using V = typename D::V;
+  V needle;
+  JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
+};
+
+// A hit is a byte other than zero: the bytes are their own marks.
+struct NonZero : HitMarks {
+  template <class D, class V>
+  JQX_INLINE V Mark(D, V v) const {
+    return v;
+  }
+  template <class D, class V>
+  static JQX_INLINE bool None(D d, V v) {
+    return AllZero(d, v);
+  }
+  template <class D, class V>
+  static JQX_INLINE size_t First(D d, V v) {
+    return FirstTrue(d, Not(d, Eq8(d, v, Zero(d))));
+  }
+};
+
+// A hit is a byte of the set of the nibble tables (SSSE3).
+template <class D>
+struct InSet : MissMarks {
+  using V = typename D::V;
+  V low_rows, high_rows, row_bit;
+  JQX_INLINE V Mark(D d, V v) const {
+    const V rows = Or(d, TableLookupBytes(d, low_rows, v),
+                      TableLookupBytes(d, high_rows, Xor(d, v, Set1(d, 0x80))));
+    const V hi = And(d, ShiftRight16<4>(d, v), Set1(d, 0x0F));
+    const V bit = And(d, rows, TableLookupBytes(d, row_bit, hi));
+    return Eq8(d, bit, Zero(d));
+  }
+};
+
+// Offset of the first hit among the k vectors at q (on a vector boundary when
+// kAligned), or kNotFound. The marks are joined pairwise, so the join takes
+// log2(k) steps.
+template <size_t k, bool kAligned, class D, class P>
+JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
+  constexpr size_t N = D::kBytes;
+  typename D::V mark[k], join[k];
+  for (size_t j = 0; j < k; ++j) {
+    mark[j] = pol.Mark(d, kAligned ? LoadAligned(d, q + j * N) : LoadU(d, q + j * N));
+    join[j] = mark[j];
+  }
+  for (size_t w = 1; w < k; w *= 2) {
+    for (size_t j = 0; j + w < k; j += 2 * w) join[j] = pol.Join(d, join[j], join[j + w]);
+  }
+  if (pol.None(d, join[0])) return kNotFound;
+  for (size_t j = 0; j + 1 < k; ++j) {
+    if (!pol.None(d, mark[j])) return j * N + pol.First(d, mark[j]);
+  }
+  return (k - 1) * N + pol.First(d, mark[k - 1]);
+}
+
+// First hit in p[0, n), n >= one vector. The first vector as it lies, then
+// kStep vectors a step from the next vector boundary; what is left takes
+// blocks of up to four vectors, the last one ending at the end (bytes it
+// reads again had no hit, so its first hit is the next one), or single
+// vectors when the range is shorter than a block.
+template <size_t kStep, class D, class P>
+JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
+  constexpr size_t N = D::kBytes;
+  constexpr size_t kBlock = kStep < 4 ? kStep : 4;
+  size_t r = FirstHitIn<1, false>(d, pol, p);
+  if (r != kNotFound) return r;
+  const uint8_t* const end = p + n;
+  const uint8_t* q =
+      reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + N) & ~uintptr_t{N - 1});
+  for (; static_cast<size_t>(end - q) >= kStep * N; q += kStep * N) {
+    r = FirstHitIn<kStep, true>(d, pol, q);
+    if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+  }
+  for (; static_cast<size_t>(end - q) > kBlock * N; q += kBlock * N) {
+    r = FirstHitIn<kBlock, true>(d, pol, q);
+    if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+  }
+  if (q == end) return kNotFound;
+  if (n >= kBlock * N) {
+    r = FirstHitIn<kBlock, false>(d, pol, end - kBlock * N);
+    return r == kNotFound ? kNotFound : n - kBlock * N + r;
+  }
+  for (; static_cast<size_t>(end - q) >= N; q += N) {
+    r = FirstHitIn<1, true>(d, pol, q);
+    if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+  }
+  if (q == end) return kNotFound;
+  r = FirstHitIn<1, false>(d, pol, end - N);
+  return r == kNotFound ? kNotFound : n - N + r;
+}
+
+// The single-byte scans take eight vectors a step at 32 bytes and four at 16:
+// one mask query per 256 or 64 bytes keeps the loop on the load ports.
+template <class D>
+constexpr size_t kByteScanStep = D::kBytes > 16 ? 8 : 4;
+
+template <bool kDiffer, class D>
+JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
+  if (n < D::kBytes) {
+    if constexpr (D::kBytes > 16) {
+      return FindByteLoop<kDiffer>(typename D::Half(), p, n, v);
+    } else if constexpr (kDiffer) {
+      return ScanShort(p, n, DifferWord{kOnes * v});
+    } else {
+      return ScanShort(p, n, EqualWord{kOnes * v});
+    }
+  }
+  if constexpr (kDiffer) {
+    return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1(d, v)}, p, n);
+  } else {
+    return ScanLoop<kByteScanStep<D>>(d, EqualTo<D>{{}, Set1(d, v)}, p, n);
+  }
+}
+
+template <class D>
+size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
+  return FindByteLoop<false>(D(), p, n, v);
+}
+
+template <class D>
+size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v) {
+  return FindByteLoop<true>(D(), p, n, v);
+}
+
+template <class D>
+JQX_INLINE bool AllZeroLoop(D d, const uint8_t* p, size_t n) {
+  if (n < D::kBytes) {
+    if constexpr (D::kBytes > 16) {
+      return AllZeroLoop(typename D::Half(), p, n);
+    } else {
+      return ScanShort(p, n, DifferWord{0}) == kNotFound;
+    }
+  }
+  return ScanLoop<kByteScanStep<D>>(d, NonZero{}, p, n) == kNotFound;
+}
+
+template <class D>
+bool AllZeroRange(const uint8_t* p, size_t n) {
+  return AllZeroLoop(D(), p, n);
+}
+
+// Two vectors a step: the lookups make the loop bound by its shuffles, not
+// its loads. n >= 32; below two vectors the tables cost more than they save,
+// so a 32-byte descriptor hands those to its half.
+template <class D>
+JQX_INLINE size_t FindInSetLoop(D d, const uint8_t* p, size_t n, const NibbleTables& t) {
+  if constexpr (D::kBytes > 16) {
+    if (n < 2 * D::kBytes) return FindInSetLoop(typename D::Half(), p, n, t);
+  }
+  const InSet<D> pol{
+      {}, LoadDup128(d, t.low_rows), LoadDup128(d, t.high_rows), LoadDup128(d, t.row_bit)};
+  return ScanLoop<2>(d, pol, p, n);
+}
+
+template <class D>
+size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set) {
+  uint8_t only = 0;
+  if (SingleValue(set, &only)) return FindByteLoop<false>(D(), p, n, only);
+  if (n < 32) return FindInSetPortable(p, n, set);
+  return FindInSetLoop(D(), p, n, MakeNibbleTables(set));
+}
+
+// The set search needs the table lookups of SSSE3.
+template <class D>
+constexpr auto FindInSetEntry() {
+  if constexpr (D::kLevel >= jqx::simd::kSSSE3) {
+    return &FindInSet<D>;
+  } else {
+    return &FindInSetPortable;
+  }
+}
+
+// ---------------------------------------------------------------- equality
+//
+// Only whether some byte differs matters, not which one: the differences of
+// four vectors are or-ed and tested once. The last step ends at the end,
+// reading again bytes that were equal.
+
+template <class D>
+JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
+  constexpr size_t N = D::kBytes;
+  if (n < N) {
+    if constexpr (N > 16) {
+      return EqualLoop(typename D::Half(), a, b, n);
+    } else {
+      return EqualShort(a, b, n);
+    }
+  }
+  auto diff = [&](size_t i) { return Xor(d, LoadU(d, a + i), LoadU(d, b + i)); };
+  size_t i = 0;
+  for (; i + 4 * N <= n; i += 4 * N) {
+    const auto x = Or(d, diff(i), diff(i + N));
+    const auto y = Or(d, diff(i + 2 * N), diff(i + 3 * N));
+    if (!AllZero(d, Or(d, x, y))) return false;
+  }
+  for (; i + N <= n; i += N) {
+    if (!AllZero(d, diff(i))) return false;
+  }
+  return i == n || AllZero(d, diff(n - N));
+}
+
+template <class D>
+bool EqualRanges(const uint8_t* a, const uint8_t* b, size_t n) {
+  return EqualLoop(D(), a, b, n);
+}
+
+// ---------------------------------------------------------------- sequence search
+
+// The engine operations of copy_search_find-inl.h for D.
+
+template <class D>
+JQX_INLINE size_t FindFirstByte(D d, const uint8_t* p, size_t n, uint8_t v) {
+  return FindByteLoop<false>(d, p, n, v);
+}
+
+// The common prefix a vector at a time; the last vector overlaps bytes
+// already found equal.
+template <class D>
+JQX_INLINE size_t CommonPrefix(D d, const uint8_t* a, const uint8_t* b, size_t m) {
+  constexpr size_t N = D::kBytes;
+  if (m < N) {
+    if constexpr (N > 16) {
+      return CommonPrefix(typename D::Half(), a, b, m);
+    } else {
+      return CommonPrefixWords(a, b, m);
+    }
+  }
+  size_t i = 0;
+  for (; i + N <= m; i += N) {
+    const auto e = Eq8(d, LoadU(d, a + i), LoadU(d, b + i));
+    if (!AllTrue(d, e)) return i + FirstTrue(d, Not(d, e));
+  }
+  if (i == m) return m;
+  const auto e = Eq8(d, LoadU(d, a + m - N), LoadU(d, b + m - N));
+  return AllTrue(d, e) ? m : m - N + FirstTrue(d, Not(d, e));
+}
+
+// Tries the candidate starts c + lane of the set lanes in order; true when
+// the pass ends here, with *out.
+template <class D>
+JQX_INLINE bool Candidates(D d, Searcher& s, size_t c, TrueLanes lanes, Outcome* out) {
+  for (; lanes.Any(); lanes.DropFirst()) {
+    const size_t at = c + lanes.First();
+    bool match;
+    if (!s.Affordable(d, at, &match)) {
+      *out = {at + 1, true};
+      return true;
+    }
+    if (match) {
+      *out = {at, false};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Candidate starts [from, count), two vectors of starts a step: a start is a
+// candidate where the first pattern byte and the other filter byte both match.
+template <class D>
+JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
+  constexpr size_t N = D::kBytes;
+  if (s.count < N) {
+    if constexpr (N > 16) {
+      return FilterPass(typename D::Half(), s, from);
+    } else {
+      return s.Bytewise(d, from);
+    }
+  }
+  const auto first = Set1(d, s.pat[0]);
+  const auto other = Set1(d, s.pat[s.second]);
+  const uint8_t* const hay = s.hay;
+  const uint8_t* const h2 = hay + s.second;
+  const size_t count = s.count;
+  auto window = [&](size_t c) {
+    return And(d, Eq8(d, LoadU(d, hay + c), first), Eq8(d, LoadU(d, h2 + c), other));
+  };
+  size_t c = from;
+  Outcome out{kNotFound, false};
+  for (; c + 2 * N <= count; c += 2 * N) {
+    const auto e0 = window(c), e1 = window(c + N);
+    s.credit += 2 * N;
+    if (!AnyTrue(d, Or(d, e0, e1))) continue;
+    if (Candidates(d, s, c, LanesOf(d, e0), &out)) return out;
+    if (Candidates(d, s, c + N, LanesOf(d, e1), &out)) return out;
+  }
+  for (; c + N <= count; c += N) {
+    s.credit += N;
+    const auto e = window(c);
+    if (AnyTrue(d, e) && Candidates(d, s, c, LanesOf(d, e), &out)) return out;
+  }
+  if (c < count) {
+    // The last window overlaps starts already tried; drop those.
+    s.credit += count - c;
+    const size_t last = count - N;
+    TrueLanes lanes = LanesOf(d, window(last));
+    lanes.DropBelow(c - last);
+    if (Candidates(d, s, last, lanes, &out)) return out;
+  }
+  return {kNotFound, false};
+}
+
+constexpr CopySearchKernels kKernels = {
+    &FindByte<D>,        &FindNotByte<D>, &AllZeroRange<D>,    &EqualRanges<D>,
+    FindInSetEntry<D>(), &Search<D>,      &SearchWithSlack<D>, &TwoWaySearch<D>,
+};

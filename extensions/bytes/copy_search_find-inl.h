@@ -1,0 +1,159 @@
+// The sequence search over an engine d: a vector descriptor, or the portable
+// engine of copy_search_kernels.cpp. Candidates are filtered a vector at a
+// time by two pattern bytes at once (the first byte and a later one that
+// differs from it when there is one), then verified. Filtered candidates that
+// keep failing are paid for from an allowance that grows with the text
+// scanned; when it runs out, the two-way matcher (linear in the worst case,
+// no tables) takes the next stretch of text, and the filter resumes after it
+// with a fresh allowance.
+//
+// An engine gives, found by argument-dependent lookup:
+//   CommonPrefix(d, a, b, m)     length of the common prefix of a[0, m) and b[0, m)
+//   FilterPass(d, searcher, from)  the filter from candidate start `from` on
+//   FindFirstByte(d, p, n, v)    index of the first v in p[0, n), or kNotFound
+// Included inside the engine's namespace after <algorithm>, <cstring> and
+// <optional>; includes nothing itself and has no include guard.
+
+// The pattern split at a critical position: x = x[0, ell] · x(ell, m).
+template <class E>
+class TwoWay {
+ public:
+  TwoWay(const uint8_t* x, size_t m) : x_(x), m_(static_cast<ptrdiff_t>(m)) {
+    ptrdiff_t p1, p2;
+    const ptrdiff_t s1 = MaxSuffix(x, m_, false, &p1);
+    const ptrdiff_t s2 = MaxSuffix(x, m_, true, &p2);
+    ell_ = s1 > s2 ? s1 : s2;
+    per_ = s1 > s2 ? p1 : p2;
+    periodic_ = std::memcmp(x, x + per_, static_cast<size_t>(ell_ + 1)) == 0;
+    if (!periodic_) per_ = std::max(ell_ + 1, m_ - ell_ - 1) + 1;
+  }
+
+  // First match in y[0, n), or kNotFound.
+  size_t Find(const uint8_t* y, size_t n_) const {
+    const uint8_t* const x = x_;
+    const ptrdiff_t n = static_cast<ptrdiff_t>(n_), m = m_, ell = ell_, per = per_;
+    if (m > n) return kNotFound;
+    // Right part forwards, then the left part backwards. For a periodic
+    // pattern, `memory` is how much of the prefix the last shift by the
+    // period left known to match.
+    ptrdiff_t j = 0, memory = -1;
+    while (j <= n - m) {
+      // i < m: the critical position and `memory` both stay below m - 1.
+      ptrdiff_t i = std::max(ell, memory) + 1;
+      if (x[i] == y[i + j]) {
+        ++i;
+        i +=
+            static_cast<ptrdiff_t>(CommonPrefix(E(), x + i, y + i + j, static_cast<size_t>(m - i)));
+      }
+      if (i < m) {
+        j += i - ell;
+        memory = -1;
+        continue;
+      }
+      const ptrdiff_t floor = periodic_ ? memory : -1;
+      i = ell;
+      while (i > floor && x[i] == y[i + j]) --i;
+      if (i <= floor) return static_cast<size_t>(j);
+      j += per;
+      if (periodic_) memory = m - per - 1;
+    }
+    return kNotFound;
+  }
+
+ private:
+  const uint8_t* x_;
+  ptrdiff_t m_;
+  ptrdiff_t ell_ = -1, per_ = 1;
+  bool periodic_ = false;
+};
+
+// Where a filter pass stopped: the answer, or (handover) the first candidate
+// start not yet tried, for two-way to go on from.
+struct Outcome {
+  size_t at;
+  bool handover;
+};
+
+// What the filter passes share: the pattern, the second filter position, and
+// the allowance for failed candidates.
+struct Searcher {
+  const uint8_t* hay;
+  size_t n;
+  const uint8_t* pat;
+  size_t m;
+  size_t second;  // filter position besides 0
+  size_t count;   // candidate starts, n - m + 1
+  size_t credit;  // grows by one per position scanned, shrinks per failed candidate
+
+  // Verifies candidate c; false when it fails and the allowance is spent.
+  template <class D>
+  JQX_INLINE bool Affordable(D d, size_t c, bool* match) {
+    const size_t same = CommonPrefix(d, hay + c, pat, m);
+    *match = same == m;
+    if (*match) return true;
+    // Roughly in cycles, as is a scanned position's credit: about what two-way
+    // spends on a position of hard text, and far more than the filter does.
+    const size_t cost = 8 + same / 4;
+    if (credit < cost) return false;
+    credit -= cost;
+    return true;
+  }
+
+  // Candidate starts [from, count), a byte at a time.
+  template <class D>
+  Outcome Bytewise(D d, size_t from) {
+    const uint8_t first = pat[0], other = pat[second];
+    for (size_t c = from; c < count; ++c) {
+      if (hay[c] != first || hay[c + second] != other) continue;
+      bool match;
+      if (!Affordable(d, c, &match)) return {c + 1, true};
+      if (match) return {c, false};
+    }
+    return {kNotFound, false};
+  }
+};
+
+template <class E>
+size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m, size_t slack) {
+  const E e;
+  if (m == 0) return 0;
+  if (m > n) return kNotFound;
+  if (m == 1) return FindFirstByte(e, hay, n, pat[0]);
+  Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
+  // Each two-way stretch is long enough to pay for the filter's next
+  // allowance and for re-reading a pattern's length at its end; it doubles
+  // while the filter keeps running out early, so text that stays repetitive
+  // costs the filter only a logarithmic number of allowances.
+  const size_t base = std::max<size_t>(16 * slack, 16 * m);
+  size_t stretch = base;
+  std::optional<TwoWay<E>> matcher;  // set up at the first handover
+  size_t from = 0;
+  for (;;) {
+    const Outcome o = FilterPass(e, s, from);
+    if (!o.handover) return o.at;
+    if (!matcher) {
+      matcher.emplace(pat, m);
+    } else {
+      stretch = o.at - from < stretch ? 2 * stretch : base;
+    }
+    // Starts [o.at, end) go to two-way.
+    const size_t end = s.count - o.at > stretch ? o.at + stretch : s.count;
+    const size_t r = matcher->Find(hay + o.at, end - o.at + m - 1);
+    if (r != kNotFound) return o.at + r;
+    if (end == s.count) return kNotFound;
+    from = end;
+    s.credit = slack;
+  }
+}
+
+template <class E>
+size_t Search(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m) {
+  // Enough that a few failed candidates never pay for the two-way set-up.
+  return SearchWithSlack<E>(hay, n, pat, m, 64 + m);
+}
+
+template <class E>
+size_t TwoWaySearch(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m) {
+  if (m == 0) return 0;
+  return TwoWay<E>(pat, m).Find(hay, n);
+}

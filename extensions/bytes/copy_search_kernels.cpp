@@ -1,0 +1,191 @@
+// The portable scans, equality test, set search and sequence search, the
+// pattern set-up every level shares, and the choice of table.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "extensions/bytes/copy_search_internal.h"
+#include "simd/dispatch.h"
+#include "simd/scalar.h"
+#include "simd/target.h"
+
+namespace jqx::bytes_internal {
+
+using jqx::simd::Load64;
+
+size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
+  size_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+    const uint64_t x = Load64(a + i), y = Load64(b + i);
+    if (x != y) return i + FirstHit(x ^ y);
+  }
+  if (i == m) return m;
+  if (m < 8) {
+    while (i < m && a[i] == b[i]) ++i;
+    return i;
+  }
+  // The last word overlaps bytes already found equal.
+  const uint64_t x = Load64(a + m - 8), y = Load64(b + m - 8);
+  return x == y ? m : m - 8 + FirstHit(x ^ y);
+}
+
+NibbleTables MakeNibbleTables(const ByteSet& set) {
+  NibbleTables t{};
+  for (unsigned h = 0; h < 16; ++h) {
+    uint32_t row = static_cast<uint32_t>(set.bits[h >> 2] >> ((h & 3) * 16)) & 0xFFFF;
+    uint8_t* rows = h < 8 ? t.low_rows : t.high_rows;
+    while (row != 0) {
+      const unsigned lo = static_cast<unsigned>(__builtin_ctz(row));
+      rows[lo] = static_cast<uint8_t>(rows[lo] | (1u << (h & 7)));
+      row &= row - 1;
+    }
+    t.row_bit[h] = static_cast<uint8_t>(1u << (h & 7));
+  }
+  return t;
+}
+
+size_t FindInSetPortable(const uint8_t* p, size_t n, const ByteSet& set) {
+  for (size_t i = 0; i < n; ++i) {
+    if (set.Has(p[i])) return i;
+  }
+  return kNotFound;
+}
+
+ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* period) {
+  ptrdiff_t ms = -1, j = 0, k = 1, p = 1;
+  while (j + k < m) {
+    const uint8_t a = x[j + k];
+    const uint8_t b = x[ms + k];
+    if (reversed ? a > b : a < b) {
+      j += k;
+      k = 1;
+      p = j - ms;
+    } else if (a == b) {
+      if (k != p) {
+        ++k;
+      } else {
+        j += p;
+        k = 1;
+      }
+    } else {
+      ms = j;
+      j = ms + 1;
+      k = p = 1;
+    }
+  }
+  *period = p;
+  return ms;
+}
+
+size_t SecondFilterPosition(const uint8_t* pat, size_t m) {
+  if (pat[m - 1] != pat[0]) return m - 1;
+  for (size_t k = m - 1; k > 0; --k) {
+    if (pat[k] != pat[0]) return k;
+  }
+  return m - 1;
+}
+
+namespace portable {
+
+// Bytes up to an 8-byte boundary, aligned words two at a time, a byte tail.
+template <class W>
+size_t ScanWords(const uint8_t* p, size_t n, const W& pred) {
+  size_t i = 0;
+  while (i < n && (reinterpret_cast<uintptr_t>(p + i) & 7) != 0) {
+    if (pred.Byte(p[i])) return i;
+    ++i;
+  }
+  for (; i + 16 <= n; i += 16) {
+    const uint64_t h0 = pred(Load64(p + i));
+    const uint64_t h1 = pred(Load64(p + i + 8));
+    if ((h0 | h1) != 0) return h0 != 0 ? i + FirstHit(h0) : i + 8 + FirstHit(h1);
+  }
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t h = pred(Load64(p + i));
+    if (h != 0) return i + FirstHit(h);
+  }
+  for (; i < n; ++i) {
+    if (pred.Byte(p[i])) return i;
+  }
+  return kNotFound;
+}
+
+size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
+  return ScanWords(p, n, EqualWord{kOnes * v});
+}
+size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v) {
+  return ScanWords(p, n, DifferWord{kOnes * v});
+}
+bool AllZero(const uint8_t* p, size_t n) { return ScanWords(p, n, DifferWord{0}) == kNotFound; }
+
+bool Equal(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (n < 16) return EqualShort(a, b, n);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (((Load64(a + i) ^ Load64(b + i)) | (Load64(a + i + 8) ^ Load64(b + i + 8))) != 0) {
+      return false;
+    }
+  }
+  return i == n || EqualShort(a + n - 16, b + n - 16, 16);
+}
+
+size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set) {
+  uint8_t only = 0;
+  if (SingleValue(set, &only)) return FindByte(p, n, only);
+  return FindInSetPortable(p, n, set);
+}
+
+// The engine of the sequence search: words, and the filter's first byte by
+// the word scan.
+struct Words {};
+
+inline size_t FindFirstByte(Words, const uint8_t* p, size_t n, uint8_t v) {
+  return FindByte(p, n, v);
+}
+inline size_t CommonPrefix(Words, const uint8_t* a, const uint8_t* b, size_t m) {
+  return CommonPrefixWords(a, b, m);
+}
+
+#include "extensions/bytes/copy_search_find-inl.h"
+
+Outcome FilterPass(Words w, Searcher& s, size_t from) {
+  const uint8_t first = s.pat[0], other = s.pat[s.second];
+  size_t c = from;
+  while (c < s.count) {
+    const size_t f = FindByte(s.hay + c, s.count - c, first);
+    if (f == kNotFound) break;
+    c += f;
+    s.credit += f + 1;
+    if (s.hay[c + s.second] == other) {
+      bool match;
+      if (!s.Affordable(w, c, &match)) return {c + 1, true};
+      if (match) return {c, false};
+    }
+    ++c;
+  }
+  return {kNotFound, false};
+}
+
+const CopySearchKernels kKernels = {
+    &FindByte,
+    &FindNotByte,
+    &AllZero,
+    &Equal,
+    &FindInSet,
+    &Search<Words>,
+    &SearchWithSlack<Words>,
+    &TwoWaySearch<Words>,
+};
+
+}  // namespace portable
+
+const CopySearchKernels& CopySearchKernelsFor(simd::Level level) {
+  return simd::PickTable(level, &CopySearchVectorKernels, portable::kKernels);
+}
+
+const CopySearchKernels& CopySearches() {
+  static const CopySearchKernels* const chosen = &CopySearchKernelsFor(simd::Chosen());
+  return *chosen;
+}
+
+}  // namespace jqx::bytes_internal
