@@ -181,7 +181,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view line, std::string* e
       static const char* const kTwo[] = {"<>", "<=", ">="};
       t.kind = Tok::Punct;
       for (const char* two : kTwo) {
-        if (line.substr(i, 2) == two) t.text = two;
+        if (line.substr(i, 2) == two) t.text.assign(two, 2);
       }
       if (t.text.empty()) {
         if (std::string_view("()=,.+-*<>").find(c) == std::string_view::npos) {
