@@ -14,11 +14,16 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
 else()
   message(FATAL_ERROR "no kernels for processor ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
+# The system log: NSLog on macOS, the debug output stream on Windows, standard
+# error elsewhere.
 if(APPLE)
-  # The system log there is NSLog.
   enable_language(OBJCXX)
-  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_stderr\\.cpp$")
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|windows)\\.cpp$")
   list(APPEND JQX_PLUGIN_SOURCES ${PROJECT_SOURCE_DIR}/frame/log_nslog.mm)
+elseif(WIN32)
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_stderr\\.cpp$")
+else()
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_windows\\.cpp$")
 endif()
 
 add_library(jqx_plugin_objects OBJECT ${JQX_PLUGIN_SOURCES})
@@ -34,6 +39,14 @@ add_library(MemoryBlockJQX SHARED $<TARGET_OBJECTS:jqx_plugin_objects>)
 set_target_properties(MemoryBlockJQX PROPERTIES CXX_VISIBILITY_PRESET hidden)
 if(APPLE)
   target_link_options(MemoryBlockJQX PRIVATE -Wl,-exported_symbol,_REALPluginMain -framework Foundation)
+elseif(WIN32)
+  # MemoryBlockJQX.dll, exporting the entry point alone (a PE export table
+  # knows nothing of visibility), with the C and C++ runtimes linked in so that
+  # it needs nothing but the system's DLLs.
+  target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/plugin/exports.def)
+  set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
+  target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
+    -Wl,--no-undefined)
 elseif(UNIX)
   target_link_options(MemoryBlockJQX PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map)
