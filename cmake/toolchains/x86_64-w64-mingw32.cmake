@@ -16,9 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs built here run under wine; a prefix of the build tree's own keeps
-# the user's ~/.wine out of it.
-find_program(JQX_WINE NAMES wine64 wine)
+# Programs built here run under wine, in a prefix inside the build tree that
+# keeps the user's ~/.wine out of it.
+find_program(JQX_WINE NAMES wine wine64)
 if(JQX_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tools/wine_run.sh)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tools/wine/run.sh
+      ${CMAKE_BINARY_DIR}/wine)
 endif()
+
+# Programs link their runtimes in as well, so wine needs no DLL of the
+# toolchain's beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
