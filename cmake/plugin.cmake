@@ -28,6 +28,11 @@ endif()
 # Only the shipped shared library takes it (below).
 list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "glibc_floor\\.cpp$")
 
+if(WIN32)
+  # The few POSIX headers the tools and tests use, over Win32 (host/win32/).
+  include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/host/win32)
+endif()
+
 add_library(jqx_plugin_objects OBJECT ${JQX_PLUGIN_SOURCES})
 target_compile_features(jqx_plugin_objects PUBLIC cxx_std_17)
 set_target_properties(jqx_plugin_objects PROPERTIES
@@ -182,6 +187,24 @@ else()
     VERBATIM)
 endif()
 add_custom_target(package_plugin ALL DEPENDS ${JQX_PACKAGE})
+
+# ---------------------------------------------------------------- GoogleTest for Windows
+# Debian ships GoogleTest's sources for other targets: built here with the
+# cross compiler, and found by the suite's find_package(GTest) through a
+# package redirect.
+if(WIN32 AND JQX_TESTS AND NOT TARGET GTest::gtest)
+  set(JQX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (googletest-dev)")
+  if(NOT EXISTS ${JQX_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest's sources not found: apt-get install googletest")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${JQX_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
+    "# GoogleTest built in this tree (cmake/plugin.cmake).\n")
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
+    "set(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT TRUE)\n")
+endif()
 
 # ---------------------------------------------------------------- checks
 # The shipped library (exports, dependencies, glibc floor) and, when it holds
