@@ -115,7 +115,9 @@ add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/stripped.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${JQX_STRIPPED_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${JQX_STRIPPED_DIR}/${JQX_PLATFORM_DIR}"
-  COMMAND ${CMAKE_STRIP} ${JQX_STRIP_OPTIONS} -o "${JQX_STRIPPED}" $<TARGET_FILE:MemoryBlockJQX>
+  # strip writes the time into a PE header, unless told a fixed one.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          ${CMAKE_STRIP} ${JQX_STRIP_OPTIONS} -o "${JQX_STRIPPED}" $<TARGET_FILE:MemoryBlockJQX>
   COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/stripped.stamp
   DEPENDS MemoryBlockJQX
   COMMENT "Stripping the shipped MemoryBlockJQX"
