@@ -14,11 +14,21 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
 else()
   message(FATAL_ERROR "no kernels for processor ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
-# One system log per platform: NSLog, found at run time, on macOS; stderr elsewhere.
+# The system log: NSLog (found at run time) on macOS, the debug output stream
+# on Windows, standard error elsewhere.
 if(APPLE)
-  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_stderr\\.cpp$")
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|windows)\\.cpp$")
+elseif(WIN32)
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|apple)\\.cpp$")
 else()
-  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_apple\\.cpp$")
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(windows|apple)\\.cpp$")
+endif()
+# Only the shipped shared library takes it (below).
+list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "glibc_floor\\.cpp$")
+
+if(WIN32)
+  # The few POSIX headers the tools and tests use, over Win32 (host/win32/).
+  include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/host/win32)
 endif()
 
 add_library(jqx_plugin_objects OBJECT ${JQX_PLUGIN_SOURCES})
@@ -34,12 +44,31 @@ add_library(MemoryBlockJQX SHARED $<TARGET_OBJECTS:jqx_plugin_objects>)
 set_target_properties(MemoryBlockJQX PROPERTIES CXX_VISIBILITY_PRESET hidden)
 if(APPLE)
   target_link_options(MemoryBlockJQX PRIVATE -Wl,-exported_symbol,_REALPluginMain)
+elseif(WIN32)
+  # MemoryBlockJQX.dll, exporting the entry point alone (a PE export table
+  # knows nothing of visibility), with the C and C++ runtimes linked in so that
+  # it needs nothing but the system's DLLs.
+  target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/plugin/exports.def)
+  set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
+  # No link time in the header: two builds give the same bytes.
+  target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
+    -Wl,--no-undefined -Wl,--no-insert-timestamp)
 elseif(UNIX)
   target_link_options(MemoryBlockJQX PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map)
   if(NOT JQX_FUZZ)
     # Under the fuzzer the coverage hooks come from the executable.
     target_link_options(MemoryBlockJQX PRIVATE -Wl,--no-undefined)
+  endif()
+  # The C++ runtime linked in, needing glibc 2.28 at most (what would need a
+  # newer one is settled in frame/glibc_floor.cpp), and the unwinder from the
+  # system's libgcc_s, which every glibc system has (the static one binds to
+  # glibc's newest thread and object lookup entries). Not with the
+  # sanitizers, whose runtimes replace the allocator and must see every
+  # allocation.
+  if(NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/frame/glibc_floor.cpp)
+    target_link_options(MemoryBlockJQX PRIVATE -static-libstdc++ -Wl,--wrap=log)
   endif()
 endif()
 target_link_libraries(MemoryBlockJQX PRIVATE m)
@@ -66,17 +95,133 @@ else()
   set(JQX_PLATFORM_DIR "Linux x86-64")
 endif()
 set(JQX_PACKAGE ${PROJECT_BINARY_DIR}/MemoryBlockJQX.xojo_plugin)
-set(JQX_STAGE ${PROJECT_BINARY_DIR}/package)
+set(JQX_PACKAGE_PREFIX "MemoryBlockJQX/Build Resources")
+
+# The library as shipped: stripped, in its platform folder below stripped/.
+# The build's own library keeps its symbols for the tests and debuggers.
+set(JQX_STRIPPED_DIR ${PROJECT_BINARY_DIR}/stripped)
+set(JQX_STRIPPED "${JQX_STRIPPED_DIR}/${JQX_PLATFORM_DIR}/$<TARGET_FILE_NAME:MemoryBlockJQX>")
+if(APPLE)
+  set(JQX_STRIP_OPTIONS -x)
+else()
+  set(JQX_STRIP_OPTIONS --strip-all)
+endif()
+if(NOT CMAKE_STRIP)
+  message(FATAL_ERROR "no strip program found for the shipped library")
+endif()
 add_custom_command(
-  OUTPUT ${JQX_PACKAGE}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${JQX_STAGE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${JQX_STAGE}/MemoryBlockJQX/Build Resources/${JQX_PLATFORM_DIR}"
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:MemoryBlockJQX>
-          "${JQX_STAGE}/MemoryBlockJQX/Build Resources/${JQX_PLATFORM_DIR}/"
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${JQX_PACKAGE}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${JQX_STAGE} ${CMAKE_COMMAND} -E tar cf ${JQX_PACKAGE} --format=zip MemoryBlockJQX
+  OUTPUT ${PROJECT_BINARY_DIR}/stripped.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${JQX_STRIPPED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${JQX_STRIPPED_DIR}/${JQX_PLATFORM_DIR}"
+  # strip writes the time into a PE header, unless told a fixed one.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          ${CMAKE_STRIP} ${JQX_STRIP_OPTIONS} -o "${JQX_STRIPPED}" $<TARGET_FILE:MemoryBlockJQX>
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/stripped.stamp
   DEPENDS MemoryBlockJQX
-  COMMENT "Packaging MemoryBlockJQX.xojo_plugin"
+  COMMENT "Stripping the shipped MemoryBlockJQX"
   VERBATIM)
+add_custom_target(jqx_stripped DEPENDS ${PROJECT_BINARY_DIR}/stripped.stamp)
+
+# The other platforms' libraries, each built in a folder of its own below
+# platforms/ with its toolchain (cmake/toolchains/), for one package of all.
+# JQX_PACKAGE_PLATFORMS names toolchain files without .cmake, or is "all":
+# every toolchain there.
+set(JQX_PACKAGE_PLATFORMS "" CACHE STRING
+  "Toolchains (cmake/toolchains/NAME.cmake) whose libraries join the package, or all")
+set(JQX_PACKAGE_JOBS 4 CACHE STRING "Parallel jobs of each other platform's build")
+set(JQX_PACKAGE_DIRS ${JQX_STRIPPED_DIR})
+set(JQX_PACKAGE_DEPENDS jqx_stripped ${PROJECT_BINARY_DIR}/stripped.stamp)
+set(JQX_PACKAGE_LIBRARIES "${JQX_STRIPPED}")
+if(JQX_PACKAGE_PLATFORMS STREQUAL "all")
+  file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
+    ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
+  string(REPLACE ".cmake" "" JQX_PACKAGE_PLATFORMS "${toolchains}")
+  list(SORT JQX_PACKAGE_PLATFORMS)
+endif()
+foreach(platform ${JQX_PACKAGE_PLATFORMS})
+  set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake)
+  if(NOT EXISTS ${toolchain})
+    message(FATAL_ERROR "no toolchain cmake/toolchains/${platform}.cmake")
+  endif()
+  set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
+  add_custom_target(jqx_platform_${platform}
+    COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${dir} -G ${CMAKE_GENERATOR}
+            --toolchain ${toolchain} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DJQX_TESTS=OFF
+            -DCMAKE_MESSAGE_LOG_LEVEL=WARNING
+    COMMAND ${CMAKE_COMMAND} --build ${dir} --target jqx_stripped --parallel ${JQX_PACKAGE_JOBS}
+    BYPRODUCTS ${dir}/stripped.stamp
+    COMMENT "Building MemoryBlockJQX with cmake/toolchains/${platform}.cmake"
+    USES_TERMINAL
+    VERBATIM)
+  list(APPEND JQX_PACKAGE_DIRS ${dir}/stripped)
+  list(APPEND JQX_PACKAGE_DEPENDS jqx_platform_${platform} ${dir}/stripped.stamp)
+endforeach()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  # The package, made of the shipped libraries by a packer of our own whose
+  # archives depend on nothing but the libraries' bytes.
+  add_executable(jqxpack ${PROJECT_SOURCE_DIR}/tools/pack/pack.cpp)
+  set_target_properties(jqxpack PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+  target_compile_options(jqxpack PRIVATE ${JQX_WARNINGS})
+  add_custom_command(
+    OUTPUT ${JQX_PACKAGE}
+    COMMAND jqxpack ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX} ${JQX_PACKAGE_DIRS}
+    DEPENDS jqxpack ${JQX_PACKAGE_DEPENDS}
+    COMMENT "Packaging MemoryBlockJQX.xojo_plugin"
+    VERBATIM)
+else()
+  # A cross build (run under an emulator) packs its one library with CMake's
+  # archiver; the package to ship is the native build's, which takes this
+  # build's stripped library.
+  set(JQX_STAGE ${PROJECT_BINARY_DIR}/package)
+  add_custom_command(
+    OUTPUT ${JQX_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${JQX_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${JQX_STAGE}/${JQX_PACKAGE_PREFIX}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${JQX_STRIPPED_DIR} "${JQX_STAGE}/${JQX_PACKAGE_PREFIX}"
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${JQX_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${JQX_STAGE} ${CMAKE_COMMAND} -E tar cf ${JQX_PACKAGE}
+            --format=zip "--mtime=1980-01-01 00:00:00 UTC" MemoryBlockJQX
+    DEPENDS ${JQX_PACKAGE_DEPENDS}
+    COMMENT "Packaging MemoryBlockJQX.xojo_plugin"
+    VERBATIM)
+endif()
 add_custom_target(package_plugin ALL DEPENDS ${JQX_PACKAGE})
 
+# ---------------------------------------------------------------- GoogleTest for Windows
+# Debian ships GoogleTest's sources for other targets: built here with the
+# cross compiler, and found by the suite's find_package(GTest) through a
+# package redirect.
+if(WIN32 AND JQX_TESTS AND NOT TARGET GTest::gtest)
+  set(JQX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (googletest-dev)")
+  if(NOT EXISTS ${JQX_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest's sources not found: apt-get install googletest")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${JQX_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
+    "# GoogleTest built in this tree (cmake/plugin.cmake).\n")
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
+    "set(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT TRUE)\n")
+endif()
+
+# ---------------------------------------------------------------- checks
+# The shipped library (exports, dependencies, glibc floor) and, when it holds
+# several platforms, the package. Sanitizer builds link their runtimes
+# dynamically and ship nothing.
+if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
+  enable_testing()
+  if(WIN32 OR (UNIX AND NOT APPLE AND NOT JQX_FUZZ AND NOT JQX_COVERAGE
+               AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+    add_test(NAME shipped_library
+      COMMAND ${PROJECT_SOURCE_DIR}/tools/check_library.sh ${JQX_STRIPPED})
+  endif()
+  if(JQX_PACKAGE_PLATFORMS AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME package_platforms
+      COMMAND ${PROJECT_SOURCE_DIR}/tools/check_package.sh ${CMAKE_COMMAND} $<TARGET_FILE:jqxpack>
+              ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX} ${JQX_PACKAGE_DIRS})
+    # The host takes this platform's library straight out of it.
+    add_test(NAME package_loads COMMAND jqxhost list --summary ${JQX_PACKAGE})
+  endif()
+endif()

@@ -1,12 +1,5 @@
 // One emulated host: the loaded plugin copy, its objects and registrations,
 // and the bookkeeping around every checked call.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +12,7 @@
 #include <sstream>
 
 #include "host/internal.h"
+#include "host/platform.h"
 
 #ifndef JQX_PLUGIN_PATH
 #define JQX_PLUGIN_PATH ""
@@ -135,7 +129,7 @@ Header* Impl::MakeObject(const ClassInfo* cls) {
   if (h == nullptr) return nullptr;
   if (!cls->builtin) {
     const size_t n = (std::max<size_t>(cls->data_size, 1) + 15) & ~size_t{15};
-    h->body->instance_data = std::aligned_alloc(16, n);
+    h->body->instance_data = Allocate16(n);
     if (h->body->instance_data != nullptr) std::memset(h->body->instance_data, 0, n);
   }
   return h;
@@ -192,7 +186,7 @@ void Impl::LayOutArray(Header* h) {
 
 bool Impl::AllocateBlock(Body* b, int64_t n) {
   if (b->owns_data) std::free(b->data);
-  if (b->map != nullptr) munmap(b->map, b->map_len);
+  if (b->map != nullptr) UnmapPages(b->map, b->map_len);
   b->owns_data = false;
   b->map = nullptr;
   b->data = nullptr;
@@ -262,7 +256,7 @@ void Impl::Free(Header* h) {
   }
   if (b->message != nullptr && !tearing_down) Release(b->message, kHost);
   if (b->owns_data) std::free(b->data);
-  if (b->map != nullptr) munmap(b->map, b->map_len);
+  if (b->map != nullptr) UnmapPages(b->map, b->map_len);
   std::free(b->elements);
   std::free(b->instance_data);
   delete b;
@@ -384,20 +378,6 @@ void Validate(internal::Impl* I) {
   }
 }
 
-bool CopyFile(const std::string& from, int to_fd) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st = {};
-  bool ok = fstat(in, &st) == 0;
-  off_t off = 0;
-  while (ok && off < st.st_size) {
-    ssize_t n = sendfile(to_fd, in, &off, static_cast<size_t>(st.st_size - off));
-    if (n <= 0) ok = false;
-  }
-  ::close(in);
-  return ok;
-}
-
 std::string Join(const std::vector<std::string>& v) {
   std::string out = "(";
   for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i];
@@ -464,23 +444,19 @@ std::unique_ptr<Instance> Instance::load(Options options) {
 
   const std::string path = options.plugin_path.empty() ? JQX_PLUGIN_PATH : options.plugin_path;
   // A copy of its own, so each instance gets fresh statics.
-  char temp[] = "/tmp/jqx-plugin-XXXXXX.so";
-  int fd = mkstemps(temp, 3);
-  if (fd < 0) {
+  LoadFailure failure = LoadFailure::kNone;
+  std::string why;
+  I->dl = LoadCopy(path, &failure, &why);
+  if (failure == LoadFailure::kNoTemporary) {
     report_failure("cannot make a temporary copy of the plugin");
     return inst;
   }
-  const bool copied = CopyFile(path, fd);
-  ::close(fd);
-  if (copied) I->dl = dlopen(temp, RTLD_NOW | RTLD_LOCAL);
-  const char* dlerr = copied && I->dl == nullptr ? dlerror() : nullptr;
-  ::unlink(temp);
   if (I->dl == nullptr) {
     report_failure("cannot load the plugin " + path + ": " +
-                   (copied ? (dlerr != nullptr ? dlerr : "?") : "cannot read it"));
+                   (failure == LoadFailure::kUnreadable ? std::string("cannot read it") : why));
     return inst;
   }
-  auto main = reinterpret_cast<void (*)(REALResolver)>(dlsym(I->dl, "REALPluginMain"));
+  auto main = reinterpret_cast<void (*)(REALResolver)>(FindSymbol(I->dl, "REALPluginMain"));
   if (main == nullptr) {
     report_failure("the plugin " + path + " has no REALPluginMain");
     return inst;
@@ -534,7 +510,7 @@ Instance::~Instance() {
     for (void* d : I->string_data) std::free(d);
     I->string_data.clear();
   }
-  if (I->dl != nullptr) dlclose(I->dl);
+  if (I->dl != nullptr) Unload(I->dl);
   {
     std::lock_guard<std::mutex> lock(gInstancesMutex);
     Instances().erase(I);
@@ -821,23 +797,23 @@ REALmemoryBlock Instance::guarded_block(std::span<const uint8_t> bytes, Guard g)
 REALmemoryBlock Instance::guarded_block(std::span<const uint8_t> bytes, Guard g, size_t lead) {
   Impl* I = impl_.get();
   Lock lock(I->mu);
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t page = PageSize();
   const size_t n = bytes.size();
   if (g == Guard::After) lead = 0;
   const size_t rounded = (n + lead + page - 1) / page * page;
   const size_t len = (g == Guard::After ? rounded : std::max(rounded, page)) + page;
-  void* map = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) {
+  void* map = MapPages(len);
+  if (map == nullptr) {
     report_failure("cannot map a guarded block of " + std::to_string(n) + " bytes");
     return nullptr;
   }
   auto* base = static_cast<uint8_t*>(map);
   uint8_t* data;
   if (g == Guard::After) {
-    mprotect(base + rounded, page, PROT_NONE);
+    ProtectPages(base + rounded, page);
     data = base + rounded - n;
   } else {
-    mprotect(base, page, PROT_NONE);
+    ProtectPages(base, page);
     data = base + page + lead;
   }
   if (n > 0) std::memcpy(data, bytes.data(), n);
@@ -1138,7 +1114,7 @@ void Instance::set_constructor_raises(bool on) {
 REALResolver Instance::resolver() const { return &Resolve; }
 
 void* Instance::plugin_symbol(const char* name) const {
-  return impl_->dl != nullptr ? dlsym(impl_->dl, name) : nullptr;
+  return impl_->dl != nullptr ? FindSymbol(impl_->dl, name) : nullptr;
 }
 
 // ---------------------------------------------------------------- checked calls
