@@ -60,6 +60,24 @@ Arg FromBoundary(const calls::Value& v, Type t) {
   return a;
 }
 
+bool IsHandle(BoundaryType t) {
+  return t == BoundaryType::MemoryBlock || t == BoundaryType::String || t == BoundaryType::Array ||
+         t == BoundaryType::Object;
+}
+
+// Whether a MemoryBlockJQX holds storage, and with it one reference to the
+// view over it: the references a call of its methods may leave behind.
+int64_t HoldsView(host::Instance& h, void* object) {
+  static const calls::Entry* size = calls::Find("MemoryBlockJQX", "Size", calls::Kind::Getter);
+  const REALproc fn = size != nullptr ? calls::Function(h, *size) : nullptr;
+  if (fn == nullptr || object == nullptr) return 0;
+  calls::Value args[2];
+  args[0].type = BoundaryType::Object;
+  args[0].p = object;
+  args[1].type = size->signature.params[1];
+  return calls::CallRaw(*size, fn, args).i > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 std::optional<Arg> Invoke(host::Instance& h, const Callable& c, std::span<const Arg> args,
@@ -85,7 +103,18 @@ std::optional<Arg> Invoke(host::Instance& h, const Callable& c, std::span<const 
   for (size_t i = 0; i < args.size(); ++i) {
     values.push_back(ToBoundary(args[i], e->signature.params[i]));
   }
-  return FromBoundary(calls::Call(h, *e, fn, values), c.result);
+  if (c.owner != "MemoryBlockJQX") return FromBoundary(calls::Call(h, *e, fn, values), c.result);
+  // A MemoryBlockJQX keeps a reference to the view over its storage from one
+  // call to the next: the call may take one (the object gets storage) or give
+  // one up (it loses it), and nothing else.
+  void* object = values[0].p;
+  const int64_t before = HoldsView(h, object);
+  host::detail::before_call(h);
+  const calls::Value r = calls::CallRaw(*e, fn, values);
+  h.expect_retained(HoldsView(h, object) - before);
+  const bool handle = IsHandle(e->signature.result);
+  host::detail::after_call(h, handle ? r.p : nullptr, handle);
+  return FromBoundary(r, c.result);
 }
 
 }  // namespace shell
