@@ -221,12 +221,19 @@ int CheckExamples(const Args& a) {
     // Console sessions: the commands as a user types them at the top of the
     // source tree, the build's own jqxhost standing in for build/run/jqxhost.
     for (const auto& c : reference::ConsoleCommandsOf(text)) {
-      std::string command = c.command;
-      for (const char* built : {"build/run/jqxhost", "build/release/jqxhost"}) {
-        for (size_t at = command.find(built); at != std::string::npos;
-             at = command.find(built, at + jqxhost.size())) {
-          command.replace(at, std::string(built).size(), Quote(jqxhost));
+      // One pass, so that a replacement is never looked at again.
+      std::string command;
+      for (size_t at = 0; at < c.command.size();) {
+        bool replaced = false;
+        for (const std::string built : {"build/run/jqxhost", "build/release/jqxhost"}) {
+          if (c.command.compare(at, built.size(), built) == 0) {
+            command += Quote(jqxhost);
+            at += built.size();
+            replaced = true;
+            break;
+          }
         }
+        if (!replaced) command += c.command[at++];
       }
       const std::string in = scratch.File("in.txt", c.input), out = scratch.File("out.txt");
       const std::string dir = source != a.options.end() ? source->second : ".";

@@ -1,12 +1,120 @@
 #include "tools/shell/invoke.h"
 
+#include <vector>
+
+#include "calls/calls.h"
+
 namespace shell {
 
-std::optional<Arg> Invoke(host::Instance&, const Callable& c, std::span<const Arg>,
+namespace {
+
+calls::Value ToBoundary(const Arg& a, BoundaryType t) {
+  calls::Value v;
+  v.type = t;
+  switch (t) {
+    case BoundaryType::Boolean:
+      v.b = a.b;
+      break;
+    case BoundaryType::Single:
+    case BoundaryType::Double:
+      v.d = a.d;
+      break;
+    case BoundaryType::Ptr:
+    case BoundaryType::MemoryBlock:
+    case BoundaryType::String:
+    case BoundaryType::Array:
+    case BoundaryType::Object:
+      v.p = a.p;
+      break;
+    default:
+      v.i = a.i;
+      break;
+  }
+  return v;
+}
+
+Arg FromBoundary(const calls::Value& v, Type t) {
+  Arg a;
+  a.type = t;
+  switch (v.type) {
+    case BoundaryType::Void:
+      break;
+    case BoundaryType::Boolean:
+      a.b = v.b;
+      break;
+    case BoundaryType::Single:
+    case BoundaryType::Double:
+      a.d = v.d;
+      break;
+    case BoundaryType::Ptr:
+    case BoundaryType::MemoryBlock:
+    case BoundaryType::String:
+    case BoundaryType::Array:
+    case BoundaryType::Object:
+      a.p = v.p;
+      break;
+    default:
+      a.i = v.i;  // the caller cuts it to the declared width
+      break;
+  }
+  return a;
+}
+
+bool IsHandle(BoundaryType t) {
+  return t == BoundaryType::MemoryBlock || t == BoundaryType::String || t == BoundaryType::Array ||
+         t == BoundaryType::Object;
+}
+
+// Whether a MemoryBlockJQX holds storage, and with it one reference to the
+// view over it: the references a call of its methods may leave behind.
+int64_t HoldsView(host::Instance& h, void* object) {
+  static const calls::Entry* size = calls::Find("MemoryBlockJQX", "Size", calls::Kind::Getter);
+  const REALproc fn = size != nullptr ? calls::Function(h, *size) : nullptr;
+  if (fn == nullptr || object == nullptr) return 0;
+  calls::Value args[2];
+  args[0].type = BoundaryType::Object;
+  args[0].p = object;
+  args[1].type = size->signature.params[1];
+  return calls::CallRaw(*size, fn, args).i > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+std::optional<Arg> Invoke(host::Instance& h, const Callable& c, std::span<const Arg> args,
                           std::string* error) {
-  // Calls need the table of typed invokers (calls/), which this build lacks.
-  *error = "this build cannot call " + c.declaration + ": it has no calls library";
-  return std::nullopt;
+  const calls::Entry* e =
+      calls::Find(c.owner, c.declaration, c.setter ? calls::Kind::Setter : calls::Kind::Method);
+  if (e == nullptr) {
+    *error = "this build knows no function for " + c.declaration;
+    return std::nullopt;
+  }
+  if (args.size() != e->signature.count) {
+    *error = c.declaration + " takes " + std::to_string(e->signature.count) + " arguments, not " +
+             std::to_string(args.size());
+    return std::nullopt;
+  }
+  const REALproc fn = calls::Function(h, *e);
+  if (fn == nullptr) {
+    *error = "the plugin registered no function for " + c.declaration;
+    return std::nullopt;
+  }
+  std::vector<calls::Value> values;
+  values.reserve(args.size());
+  for (size_t i = 0; i < args.size(); ++i) {
+    values.push_back(ToBoundary(args[i], e->signature.params[i]));
+  }
+  if (c.owner != "MemoryBlockJQX") return FromBoundary(calls::Call(h, *e, fn, values), c.result);
+  // A MemoryBlockJQX keeps a reference to the view over its storage from one
+  // call to the next: the call may take one (the object gets storage) or give
+  // one up (it loses it), and nothing else.
+  void* object = values[0].p;
+  const int64_t before = HoldsView(h, object);
+  host::detail::before_call(h);
+  const calls::Value r = calls::CallRaw(*e, fn, values);
+  h.expect_retained(HoldsView(h, object) - before);
+  const bool handle = IsHandle(e->signature.result);
+  host::detail::after_call(h, handle ? r.p : nullptr, handle);
+  return FromBoundary(r, c.result);
 }
 
 }  // namespace shell
