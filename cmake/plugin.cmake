@@ -19,7 +19,9 @@ endif()
 if(APPLE)
   list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|windows)\\.cpp$")
 elseif(WIN32)
-  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|apple)\\.cpp$")
+  # The DLL takes its own (below); the static library for the helpers' tests
+  # writes to standard error, where those tests read the lines.
+  list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(stderr|windows|apple)\\.cpp$")
 else()
   list(FILTER JQX_PLUGIN_SOURCES EXCLUDE REGEX "log_(windows|apple)\\.cpp$")
 endif()
@@ -48,7 +50,10 @@ elseif(WIN32)
   # MemoryBlockJQX.dll, exporting the entry point alone (a PE export table
   # knows nothing of visibility), with the C and C++ runtimes linked in so that
   # it needs nothing but the system's DLLs.
-  target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/plugin/exports.def)
+  target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/plugin/exports.def
+    ${PROJECT_SOURCE_DIR}/frame/log_windows.cpp)
+  target_include_directories(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(MemoryBlockJQX PRIVATE ${JQX_WARNINGS})
   set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
   # No link time in the header: two builds give the same bytes.
   target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
@@ -77,6 +82,9 @@ target_link_libraries(MemoryBlockJQX PRIVATE m)
 add_library(jqx_plugin_static STATIC $<TARGET_OBJECTS:jqx_plugin_objects>)
 target_include_directories(jqx_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jqx_plugin_static PUBLIC m)
+if(WIN32)
+  target_sources(jqx_plugin_static PRIVATE ${PROJECT_SOURCE_DIR}/frame/log_stderr.cpp)
+endif()
 
 # ---------------------------------------------------------------- package
 if(APPLE)

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -58,9 +59,19 @@ size_t UnitSize(uint32_t encoding) {
   }
 }
 
+// A converter the C library does not have is a fault of this machine, not of
+// the plugin: say which one, and where iconv looked, instead of letting the
+// conversion fail quietly.
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (!ok()) {
+      const char* path = std::getenv("GCONV_PATH");
+      report_failure(std::string("iconv has no converter from ") + from + " to " + to + " (" +
+                     std::strerror(errno) + "; GCONV_PATH " +
+                     (path != nullptr ? path : "not set: the C library's own folder") + ")");
+    }
+  }
   ~Iconv() {
     if (ok()) iconv_close(cd_);
   }

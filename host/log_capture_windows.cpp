@@ -1,11 +1,22 @@
 // The plugin writes its log lines to the debug output stream, one line per
-// OutputDebugString call. That call raises a debug-print exception before a
-// debugger or a viewer gets the text; while the host captures, a vectored
-// handler takes the plugin's lines out there and lets every other text go on.
+// OutputDebugString call; the helpers' static library and the tests write
+// theirs to standard error. While the host captures, it takes the plugin's
+// lines ("JQX Debug: ...") from both and lets everything else go on:
+// - the debug output stream: OutputDebugString raises a debug-print
+//   exception before a debugger or a viewer gets the text; a vectored
+//   handler takes the plugin's lines out there and passes every other text.
+// - standard error: file descriptor 2 goes to a file of the host's for the
+//   time of the capture (Windows cannot swap the C stream itself); at the end
+//   the plugin's lines are taken out and the rest is written where standard
+//   error went before.
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -20,6 +31,10 @@ const std::string kPrefix = "JQX Debug: ";
 std::atomic<bool> gBusy{false};
 std::mutex gMutex;  // the plugin may log from several threads
 std::vector<std::string>* gLines = nullptr;
+int gFile = -1;   // where descriptor 2 writes while capturing
+int gSaved = -1;  // descriptor 2 before
+
+bool Ours(const char* text) { return std::string(text).compare(0, kPrefix.size(), kPrefix) == 0; }
 
 LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* r = info->ExceptionRecord;
@@ -27,9 +42,7 @@ LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
   const char* text = reinterpret_cast<const char*>(r->ExceptionInformation[1]);
-  if (text == nullptr || std::string(text).compare(0, kPrefix.size(), kPrefix) != 0) {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
+  if (text == nullptr || !Ours(text)) return EXCEPTION_CONTINUE_SEARCH;
   std::lock_guard<std::mutex> lock(gMutex);
   if (gLines == nullptr) return EXCEPTION_CONTINUE_SEARCH;
   std::string s = text;
@@ -42,23 +55,76 @@ LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// The capture file, made once: emptied at each capture, removed at exit.
+int CaptureFile() {
+  static const int fd = [] {
+    char folder[MAX_PATH + 1] = {};
+    char path[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "jqx", 0, path) == 0) {
+      return -1;
+    }
+    return _open(path, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY, 0600);
+  }();
+  return fd;
+}
+
+void WriteAll(int fd, const std::string& s) {
+  size_t at = 0;
+  while (at < s.size()) {
+    const int n = _write(fd, s.data() + at, static_cast<unsigned>(s.size() - at));
+    if (n <= 0) return;
+    at += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 bool CaptureBegin(std::vector<std::string>* lines) {
   static PVOID handler = AddVectoredExceptionHandler(1, &Handler);
-  if (handler == nullptr) return false;
+  if (handler == nullptr || CaptureFile() < 0) return false;
   bool expected = false;
   if (!gBusy.compare_exchange_strong(expected, true)) return false;
+  std::fflush(stderr);
+  gFile = CaptureFile();
+  _chsize(gFile, 0);
+  _lseek(gFile, 0, SEEK_SET);
+  gSaved = _dup(2);
+  _dup2(gFile, 2);
   std::lock_guard<std::mutex> lock(gMutex);
   gLines = lines;
   return true;
 }
 
 void CaptureEnd() {
+  std::fflush(stderr);
+  _dup2(gSaved, 2);
+  // What reached standard error meanwhile, line by line.
+  std::string text;
+  _lseek(gFile, 0, SEEK_SET);
+  char buf[4096];
+  for (int n; (n = _read(gFile, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  std::string rest;
   {
     std::lock_guard<std::mutex> lock(gMutex);
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t at = text.find('\n', from);
+      const bool whole = at != std::string::npos;
+      if (!whole) at = text.size();
+      std::string line = text.substr(from, at - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (Ours(line.c_str())) {
+        gLines->push_back(line);
+      } else {
+        rest += line + (whole ? "\n" : "");
+      }
+      from = at + 1;
+    }
     gLines = nullptr;
   }
+  WriteAll(gSaved, rest);
+  _close(gSaved);
+  gSaved = -1;
   gBusy.store(false);
 }
 

@@ -20,9 +20,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The loader and the C library must come from the same build. The loader is
+# the cross one; without a library path it would take the libraries this
+# machine's ld.so.cache lists, which are the multiarch arm64 ones when
+# libc6:arm64 is installed, of another release: then fork() never returns in
+# the child (death tests hang).
 find_program(JQX_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static)
 if(JQX_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${JQX_QEMU_AARCH64} -L ${JQX_TARGET_PREFIX})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${JQX_QEMU_AARCH64} -L ${JQX_TARGET_PREFIX}
+    -E LD_LIBRARY_PATH=${JQX_TARGET_PREFIX}/lib)
 endif()
 
 # Where iconv's converters of the target's C library may be: the cross C

@@ -13,6 +13,9 @@
 
 // Marks set where the byte hits.
 struct HitMarks {
+  // Whether the scan says where the first hit is, or only whether there is one
+  // (then it gives some offset below n for a hit).
+  static constexpr bool kWhere = true;
   template <class D, class V>
   static JQX_INLINE V Join(D d, V a, V b) {
     return Or(d, a, b);
@@ -29,6 +32,7 @@ struct HitMarks {
 
 // Marks set where the byte misses.
 struct MissMarks {
+  static constexpr bool kWhere = true;
   template <class D, class V>
   static JQX_INLINE V Join(D d, V a, V b) {
     return And(d, a, b);
@@ -57,8 +61,10 @@ struct DifferentFrom : MissMarks {
   JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
 };
 
-// A hit is a byte other than zero: the bytes are their own marks.
+// A hit is a byte other than zero: the bytes are their own marks. Only
+// whether there is one matters, so the loads fold into the join.
 struct NonZero : HitMarks {
+  static constexpr bool kWhere = false;
   template <class D, class V>
   JQX_INLINE V Mark(D, V v) const {
     return v;
@@ -66,10 +72,6 @@ struct NonZero : HitMarks {
   template <class D, class V>
   static JQX_INLINE bool None(D d, V v) {
     return AllZero(d, v);
-  }
-  template <class D, class V>
-  static JQX_INLINE size_t First(D d, V v) {
-    return FirstTrue(d, Not(d, Eq8(d, v, Zero(d))));
   }
 };
 
@@ -87,25 +89,50 @@ struct InSet : MissMarks {
   }
 };
 
+// Each step of a block is spelled out by recursion on the vector index, so
+// the marks stay in registers whatever the compiler's unrolling decides.
+
+// The marks of vectors j..k-1 at q into m[j, k).
+template <size_t j, size_t k, bool kAligned, class D, class P, class V>
+JQX_INLINE void MarkVectors(D d, const P& pol, const uint8_t* q, V* m) {
+  if constexpr (j < k) {
+    const uint8_t* at = q + j * D::kBytes;
+    m[j] = pol.Mark(d, kAligned ? LoadAligned(d, at) : LoadU(d, at));
+    MarkVectors<j + 1, k, kAligned>(d, pol, q, m);
+  }
+}
+
+// The marks m[0, k) joined pairwise, so the join takes log2(k) steps.
+template <size_t k, class D, class P, class V>
+JQX_INLINE V JoinMarks(D d, const P& pol, const V* m) {
+  if constexpr (k == 1) {
+    return m[0];
+  } else {
+    return pol.Join(d, JoinMarks<k / 2>(d, pol, m), JoinMarks<k - k / 2>(d, pol, m + k / 2));
+  }
+}
+
+// Offset of the first hit in m[j, k), one of which holds a hit.
+template <size_t j, size_t k, class D, class P, class V>
+JQX_INLINE size_t FirstMarked(D d, const P& pol, const V* m) {
+  if constexpr (j + 1 < k) {
+    if (pol.None(d, m[j])) return FirstMarked<j + 1, k>(d, pol, m);
+  }
+  return j * D::kBytes + pol.First(d, m[j]);
+}
+
 // Offset of the first hit among the k vectors at q (on a vector boundary when
-// kAligned), or kNotFound. The marks are joined pairwise, so the join takes
-// log2(k) steps.
+// kAligned), or kNotFound; without P::kWhere, 0 for a hit anywhere among them.
 template <size_t k, bool kAligned, class D, class P>
 JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
-  constexpr size_t N = D::kBytes;
-  typename D::V mark[k], join[k];
-  for (size_t j = 0; j < k; ++j) {
-    mark[j] = pol.Mark(d, kAligned ? LoadAligned(d, q + j * N) : LoadU(d, q + j * N));
-    join[j] = mark[j];
+  typename D::V mark[k];
+  MarkVectors<0, k, kAligned>(d, pol, q, mark);
+  if (pol.None(d, JoinMarks<k>(d, pol, mark))) return kNotFound;
+  if constexpr (P::kWhere) {
+    return FirstMarked<0, k>(d, pol, mark);
+  } else {
+    return 0;
   }
-  for (size_t w = 1; w < k; w *= 2) {
-    for (size_t j = 0; j + w < k; j += 2 * w) join[j] = pol.Join(d, join[j], join[j + w]);
-  }
-  if (pol.None(d, join[0])) return kNotFound;
-  for (size_t j = 0; j + 1 < k; ++j) {
-    if (!pol.None(d, mark[j])) return j * N + pol.First(d, mark[j]);
-  }
-  return (k - 1) * N + pol.First(d, mark[k - 1]);
 }
 
 // First hit in p[0, n), n >= one vector. The first vector as it lies, then

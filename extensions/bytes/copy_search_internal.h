@@ -48,7 +48,10 @@ struct CopySearchKernels {
 // The table of a level this processor runs.
 const CopySearchKernels& CopySearchKernelsFor(simd::Level level);
 // The table of simd::Chosen(), picked at first use.
-const CopySearchKernels& CopySearches();
+inline const CopySearchKernels& CopySearches() {
+  static const CopySearchKernels* const chosen = &CopySearchKernelsFor(simd::Chosen());
+  return *chosen;
+}
 
 inline size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
   return CopySearches().find_byte(p, n, v);

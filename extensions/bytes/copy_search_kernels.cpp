@@ -183,9 +183,4 @@ const CopySearchKernels& CopySearchKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopySearchVectorKernels, portable::kKernels);
 }
 
-const CopySearchKernels& CopySearches() {
-  static const CopySearchKernels* const chosen = &CopySearchKernelsFor(simd::Chosen());
-  return *chosen;
-}
-
 }  // namespace jqx::bytes_internal

@@ -18,7 +18,10 @@ struct FillSwapKernels {
 // The table of a level this processor runs.
 const FillSwapKernels& FillSwapKernelsFor(simd::Level level);
 // The table of simd::Chosen(), picked at first use.
-const FillSwapKernels& FillSwaps();
+inline const FillSwapKernels& FillSwaps() {
+  static const FillSwapKernels* const chosen = &FillSwapKernelsFor(simd::Chosen());
+  return *chosen;
+}
 
 inline void InvertRange(uint8_t* p, size_t n) { FillSwaps().invert(p, n); }
 

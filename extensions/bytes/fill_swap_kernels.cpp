@@ -25,9 +25,4 @@ const FillSwapKernels& FillSwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &FillSwapVectorKernels, kPortable);
 }
 
-const FillSwapKernels& FillSwaps() {
-  static const FillSwapKernels* const chosen = &FillSwapKernelsFor(simd::Chosen());
-  return *chosen;
-}
-
 }  // namespace jqx::fill_swap_internal
