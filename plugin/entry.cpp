@@ -2,7 +2,7 @@
 // registers every table in the form this host generation understands.
 #include "frame/glue.h"
 #include "frame/plugin_state.h"
-#include "plugin/cpu.h"
+#include "simd/level.h"
 #include "plugin/module_form.h"
 #include "plugin/registration.h"
 #include "plugin/tables.h"
@@ -52,7 +52,7 @@ void FixFlags(REALclassDefinition* def) {
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver) {
   // The kernels' level (and JQX_CPU_LEVEL) settled before any call.
-  jqx::cpu::level();
+  jqx::simd::Chosen();
   gResolver.store(resolver, std::memory_order_relaxed);
   // Asked of this resolver directly: the version decides everything below.
   rbversion_rbversion = 0.0;

@@ -7,15 +7,15 @@
 // a fault names the case on stderr before the process dies.
 //
 //   sweep::InPlace({.lengths = sweep::UpTo(81)}, 1,
-//       [](Level l, uint8_t* p, size_t n) { CapLevel cap(l); Invert(p, n); },
+//       [](Level l, uint8_t* p, size_t n) { FillSwapKernelsFor(l).invert(p, n); },
 //       [](uint8_t* p, size_t n) { jqx_ref::InvertBytes(p, n); });
 //
 //   sweep::Run({.lengths = sweep::UpTo(145)}, sweep::Apart({sweep::Units(2), sweep::Units(1)}),
 //       sweep::NoFill{},
-//       [](Level l, uint8_t* const* p, size_t n) { CapLevel cap(l); Narrow(p[0], p[1], n); },
+//       [](Level l, uint8_t* const* p, size_t n) { SampleWidthKernelsFor(l).narrow(p[0], p[1], n); },
 //       [](sweep::Model& m, size_t n) { jqx_ref::Narrow(m.bytes, m.at[0], m.at[1], n); });
 //
-// The kernel callable gets the level and picks its path from it; a kernel
+// The kernel callable gets the level and calls that level's table; a kernel
 // that returns a value is compared with what the reference returns.
 #pragma once
 
@@ -35,14 +35,13 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/cpu.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/guarded.h"
 
 namespace sweep {
 
-using jqx::cpu::Level;
+using jqx::simd::Level;
 
 // The bytes a range takes for a length.
 using Extent = std::function<size_t(size_t)>;
