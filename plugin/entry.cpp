@@ -2,10 +2,10 @@
 // registers every table in the form this host generation understands.
 #include "frame/glue.h"
 #include "frame/plugin_state.h"
-#include "simd/level.h"
 #include "plugin/module_form.h"
 #include "plugin/registration.h"
 #include "plugin/tables.h"
+#include "simd/level.h"
 
 int32_t ControlVersionFor(double v) {
   if (v >= 2013.04) return 13;

@@ -12,7 +12,8 @@
 //
 //   sweep::Run({.lengths = sweep::UpTo(145)}, sweep::Apart({sweep::Units(2), sweep::Units(1)}),
 //       sweep::NoFill{},
-//       [](Level l, uint8_t* const* p, size_t n) { SampleWidthKernelsFor(l).narrow(p[0], p[1], n); },
+//       [](Level l, uint8_t* const* p, size_t n) { SampleWidthKernelsFor(l).narrow(p[0], p[1], n);
+//       },
 //       [](sweep::Model& m, size_t n) { jqx_ref::Narrow(m.bytes, m.at[0], m.at[1], n); });
 //
 // The kernel callable gets the level and calls that level's table; a kernel

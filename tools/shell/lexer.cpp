@@ -178,12 +178,14 @@ std::optional<std::vector<Token>> Tokenize(std::string_view line, std::string* e
         t.integer = static_cast<int64_t>(v);
       }
     } else {
-      static const char* const kTwo[] = {"<>", "<=", ">="};
+      constexpr std::string_view kTwo[] = {"<>", "<=", ">="};
       t.kind = Tok::Punct;
-      for (const char* two : kTwo) {
-        if (line.substr(i, 2) == two) t.text.assign(two, 2);
-      }
-      if (t.text.empty()) {
+      const std::string_view pair = line.substr(i, 2);
+      bool two = false;
+      for (std::string_view p : kTwo) two = two || pair == p;
+      if (two) {
+        t.text = std::string(pair);
+      } else {
         if (std::string_view("()=,.+-*<>").find(c) == std::string_view::npos) {
           return fail(std::string("unexpected character '") + c + "'");
         }
