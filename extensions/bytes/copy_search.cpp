@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "extensions/bytes/copy_search_internal.h"
+#include "extensions/common/copy_around_internal.h"
 #include "frame/array_probe.h"
 #include "frame/errors.h"
 #include "frame/glue.h"
@@ -21,6 +22,7 @@ namespace bi = jqx::bytes_internal;
 
 namespace {
 
+using jqx::copy_around_internal::MoveBytes;
 using jqx::range::InBlock;
 
 int64_t Offset(int64_t from, size_t found) {
@@ -129,7 +131,8 @@ int64_t FindByteJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_
   return FindInRange<false>(mb, srcOfs, numBytes, byteValue, "FindByteJQX");
 }
 
-// The copies move bytes as through a temporary buffer: memmove.
+// The copies move bytes as through a temporary buffer, as memmove does; past
+// the largest cache the destination is written around the caches.
 
 void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t destOfs) {
   if (mb == nullptr) return;
@@ -139,7 +142,7 @@ void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t de
       !InBlock(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
     return;
   }
-  std::memmove(r.data + destOfs, r.data + srcOfs, static_cast<size_t>(numBytes));
+  MoveBytes(r.data + destOfs, r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
 void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
@@ -152,7 +155,7 @@ void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemory
       !InBlock(dst.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesJQX")) {
     return;
   }
-  std::memmove(dst.data + destOfs, src.data + srcOfs, static_cast<size_t>(numBytes));
+  MoveBytes(dst.data + destOfs, src.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
 void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPtr) {
@@ -160,7 +163,7 @@ void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPt
   const BlockBytes r(mb);
   if (r.data == nullptr || numBytes == 0 || destPtr == nullptr) return;
   if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "CopyBytesToMacPtrJQX")) return;
-  std::memmove(destPtr, r.data + srcOfs, static_cast<size_t>(numBytes));
+  MoveBytes(destPtr, r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
 void fromMacPtr(REALmemoryBlock mb, void* srcPtr, int64_t numBytes, int64_t destOfs) {
@@ -170,7 +173,7 @@ void fromMacPtr(REALmemoryBlock mb, void* srcPtr, int64_t numBytes, int64_t dest
   if (!InBlock(r.size, destOfs, numBytes, "destOfs", "numBytes", "CopyBytesFromMacPtrJQX")) {
     return;
   }
-  std::memmove(r.data + destOfs, srcPtr, static_cast<size_t>(numBytes));
+  MoveBytes(r.data + destOfs, srcPtr, static_cast<size_t>(numBytes));
 }
 
 namespace {
@@ -192,7 +195,7 @@ void toMacHdl(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t dest
     return;
   }
   void* dest = Deref(destHandle);
-  if (dest != nullptr) std::memmove(dest, r.data + srcOfs, static_cast<size_t>(numBytes));
+  if (dest != nullptr) MoveBytes(dest, r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
 void fromMacHdl(REALmemoryBlock mb, int64_t srcHandle, int64_t numBytes, int64_t destOfs) {
@@ -203,7 +206,7 @@ void fromMacHdl(REALmemoryBlock mb, int64_t srcHandle, int64_t numBytes, int64_t
     return;
   }
   const void* src = Deref(srcHandle);
-  if (src != nullptr) std::memmove(r.data + destOfs, src, static_cast<size_t>(numBytes));
+  if (src != nullptr) MoveBytes(r.data + destOfs, src, static_cast<size_t>(numBytes));
 }
 
 int64_t findBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, REALstring target) {

@@ -23,12 +23,21 @@ struct CopyAroundKernels {
 // The table of a level this processor runs (the portable one only ever
 // memmoves), and the table of simd::Chosen(), picked at first use.
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level);
-const CopyAroundKernels& CopiesAround();
+inline const CopyAroundKernels& CopiesAround() {
+  static const CopyAroundKernels* const chosen = &CopyAroundKernelsFor(simd::Chosen());
+  return *chosen;
+}
+
+// No table's threshold is below this: shorter copies go straight to memmove
+// without asking for the table.
+inline constexpr size_t kNeverAroundBelow = size_t{1} << 20;
 
 // memmove, around the caches when n is larger than the largest cache.
-inline void MoveBytes(uint8_t* d, const uint8_t* s, size_t n) {
-  const CopyAroundKernels& k = CopiesAround();
-  if (n >= k.from) return k.move(d, s, n);
+inline void MoveBytes(void* d, const void* s, size_t n) {
+  if (n >= kNeverAroundBelow) {
+    const CopyAroundKernels& k = CopiesAround();
+    if (n >= k.from) return k.move(static_cast<uint8_t*>(d), static_cast<const uint8_t*>(s), n);
+  }
   std::memmove(d, s, n);
 }
 

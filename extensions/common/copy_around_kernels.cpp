@@ -16,9 +16,4 @@ const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopyAroundVectorKernels, kPortable);
 }
 
-const CopyAroundKernels& CopiesAround() {
-  static const CopyAroundKernels* const chosen = &CopyAroundKernelsFor(simd::Chosen());
-  return *chosen;
-}
-
 }  // namespace jqx::copy_around_internal
