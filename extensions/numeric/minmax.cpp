@@ -22,33 +22,36 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
     RaiseException("UnsupportedOperationException", "offset < 0");
     return false;
   }
-  rbData block(mb);
-  unsigned width = 0;
+  // The element width as a shift: byte counts become element counts
+  // without a division.
+  unsigned shift = 0;
   switch (bitSize) {
     case 8:
-      width = 1;
+      shift = 0;
       break;
     case 16:
-      width = 2;
+      shift = 1;
       break;
     case 32:
-      width = 4;
+      shift = 2;
       break;
     case 64:
-      width = 8;
+      shift = 3;
       break;
     default:
       return false;
   }
+  const BlockBytes block(mb);
   size_t n = 0;
-  if (block.data() == nullptr ||
-      !jqx::numeric_internal::ReceiverRange(block.length(), offsetByte, lengthBytes, &n) ||
-      n < width) {
+  if (block.data == nullptr ||
+      !jqx::numeric_internal::ReceiverRange(block.size, offsetByte, lengthBytes, &n)) {
     return true;
   }
-  jqx::minmax_internal::MinMax(block.data() + offsetByte, static_cast<const uint8_t*>(firstMem),
-                               static_cast<const uint8_t*>(secondMem), n / width, width, isSigned,
-                               is_max);
+  const size_t count = n >> shift;
+  if (count == 0) return true;
+  jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max](
+      block.data + offsetByte, static_cast<const uint8_t*>(firstMem),
+      static_cast<const uint8_t*>(secondMem), count);
   return true;
 }
 

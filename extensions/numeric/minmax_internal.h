@@ -31,7 +31,10 @@ struct MinMaxKernels {
 // The table of a level this processor runs.
 const MinMaxKernels& MinMaxKernelsFor(simd::Level level);
 // The table of simd::Chosen(), picked at first use.
-const MinMaxKernels& MinMaxes();
+inline const MinMaxKernels& MinMaxes() {
+  static const MinMaxKernels* const chosen = &MinMaxKernelsFor(simd::Chosen());
+  return *chosen;
+}
 
 inline void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
                    bool is_signed, bool is_max) {

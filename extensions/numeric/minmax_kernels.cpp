@@ -20,9 +20,4 @@ const MinMaxKernels& MinMaxKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MinMaxVectorKernels, kPortable);
 }
 
-const MinMaxKernels& MinMaxes() {
-  static const MinMaxKernels* const chosen = &MinMaxKernelsFor(simd::Chosen());
-  return *chosen;
-}
-
 }  // namespace jqx::minmax_internal
