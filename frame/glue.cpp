@@ -1,5 +1,7 @@
 #include "frame/glue.h"
 
+#include <type_traits>
+
 std::atomic<REALResolver> gResolver{nullptr};
 
 namespace {
@@ -42,11 +44,28 @@ std::atomic<REALStringLenBProc> sLenB{nullptr};
 }  // namespace
 
 namespace jqx::glue {
-Service<REALLockObjectProc> sLockObject("REALLockObject");
-Service<REALLockObjectProc> sUnlockObject("REALUnlockObject");
-Service<REALLockStringProc> sUnlockString("REALUnlockString");
-Service<REALMemoryBlockGetPtrProc> sBlockPtr("memoryBlockGetPtr");
-Service<REALMemoryBlockGetSizeProc> sBlockSize("memoryBlockGetSize");
+namespace {
+
+// The first call of hot service S: resolve, then forward, or the neutral
+// result while the host lacks it.
+template <auto& S, class R, class... A>
+R FirstCall(A... a) {
+  if (auto p = S.Resolve()) return p(a...);
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+}  // namespace
+
+HotService<REALLockObjectProc> sLockObject("REALLockObject",
+                                           &FirstCall<sLockObject, void, REALobject>);
+HotService<REALLockObjectProc> sUnlockObject("REALUnlockObject",
+                                             &FirstCall<sUnlockObject, void, REALobject>);
+HotService<REALLockStringProc> sUnlockString("REALUnlockString",
+                                             &FirstCall<sUnlockString, void, REALstring>);
+HotService<REALMemoryBlockGetPtrProc> sBlockPtr("memoryBlockGetPtr",
+                                                &FirstCall<sBlockPtr, void*, REALmemoryBlock>);
+HotService<REALMemoryBlockGetSizeProc> sBlockSize("memoryBlockGetSize",
+                                                  &FirstCall<sBlockSize, int64_t, REALmemoryBlock>);
 }  // namespace jqx::glue
 
 double REALGetRBVersion() {

@@ -38,12 +38,41 @@ class Service {
   std::atomic<Proc> cached_{nullptr};
 };
 
+// A service of every call, called straight through one relaxed load with no
+// test: until the host's address is known, the address held is that of a
+// first call (glue.cpp) that asks the resolver, keeps what it gets and
+// forwards the call, or yields 0 or nil while the host does not offer it.
+template <class Proc>
+class HotService;
+
+template <class R, class... A>
+class HotService<R (*)(A...)> {
+ public:
+  using Proc = R (*)(A...);
+  constexpr HotService(const char* entry, Proc first) : entry_(entry), fn_(first) {}
+
+  R operator()(A... a) const { return fn_.load(std::memory_order_relaxed)(a...); }
+
+  // The host's address, kept for the next calls, or nullptr.
+  __attribute__((noinline)) Proc Resolve() {
+    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
+    if (resolve == nullptr) return nullptr;
+    auto p = reinterpret_cast<Proc>(resolve(entry_));
+    if (p != nullptr) fn_.store(p, std::memory_order_relaxed);
+    return p;
+  }
+
+ private:
+  const char* entry_;
+  std::atomic<Proc> fn_;
+};
+
 // The services of every call, inlined into the methods.
-extern Service<REALLockObjectProc> sLockObject;
-extern Service<REALLockObjectProc> sUnlockObject;
-extern Service<REALLockStringProc> sUnlockString;
-extern Service<REALMemoryBlockGetPtrProc> sBlockPtr;
-extern Service<REALMemoryBlockGetSizeProc> sBlockSize;
+extern HotService<REALLockObjectProc> sLockObject;
+extern HotService<REALLockObjectProc> sUnlockObject;
+extern HotService<REALLockStringProc> sUnlockString;
+extern HotService<REALMemoryBlockGetPtrProc> sBlockPtr;
+extern HotService<REALMemoryBlockGetSizeProc> sBlockSize;
 
 }  // namespace jqx::glue
 
@@ -62,17 +91,14 @@ bool REALSetPropValueInteger(REALobject obj, const char* prop, int64_t value);
 void REALRaiseException(REALobject exception);
 
 inline void REALLockObject(REALobject obj) {
-  if (obj == nullptr) return;
-  if (auto p = jqx::glue::sLockObject.get()) p(obj);
+  if (obj != nullptr) jqx::glue::sLockObject(obj);
 }
 inline void REALUnlockObject(REALobject obj) {
-  if (obj == nullptr) return;
-  if (auto p = jqx::glue::sUnlockObject.get()) p(obj);
+  if (obj != nullptr) jqx::glue::sUnlockObject(obj);
 }
 void REALLockString(REALstring str);
 inline void REALUnlockString(REALstring str) {
-  if (str == nullptr) return;
-  if (auto p = jqx::glue::sUnlockString.get()) p(str);
+  if (str != nullptr) jqx::glue::sUnlockString(str);
 }
 inline void REALLockObject(REALmemoryBlock mb) { REALLockObject(reinterpret_cast<REALobject>(mb)); }
 inline void REALUnlockObject(REALmemoryBlock mb) {
@@ -82,14 +108,10 @@ inline void REALLockObject(REALarray a) { REALLockObject(reinterpret_cast<REALob
 inline void REALUnlockObject(REALarray a) { REALUnlockObject(reinterpret_cast<REALobject>(a)); }
 
 inline void* REALMemoryBlockGetPtr(REALmemoryBlock mb) {
-  if (mb == nullptr) return nullptr;
-  auto p = jqx::glue::sBlockPtr.get();
-  return p ? p(mb) : nullptr;
+  return mb != nullptr ? jqx::glue::sBlockPtr(mb) : nullptr;
 }
 inline int64_t REALMemoryBlockGetSize(REALmemoryBlock mb) {
-  if (mb == nullptr) return 0;
-  auto p = jqx::glue::sBlockSize.get();
-  return p ? p(mb) : 0;
+  return mb != nullptr ? jqx::glue::sBlockSize(mb) : 0;
 }
 REALmemoryBlock REALPtrToMemoryBlock(void* address);
 bool REALHasPtrToMemoryBlock();
