@@ -92,7 +92,10 @@ bool InBlockSlow(int64_t size, int64_t offset, int64_t count, const char* offset
 
 inline bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
                     const char* countName, const char* method, unsigned unit_shift = 0) {
-  if (size > 0 && offset >= 0 && count >= 0 && count <= ((size - offset) >> unit_shift)) {
+  // Inside a known block, in two unsigned comparisons: a negative offset or
+  // count reads as a number above any size.
+  const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+  if (size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift)) {
     return true;
   }
   return InBlockSlow(size, offset, count, offsetName, countName, method, unit_shift);
