@@ -18,7 +18,7 @@
 template <class E>
 class TwoWay {
  public:
-  TwoWay(const uint8_t* x, size_t m) : x_(x), m_(static_cast<ptrdiff_t>(m)), skip_(x, m) {
+  TwoWay(const uint8_t* x, size_t m) : x_(x), m_(static_cast<ptrdiff_t>(m)) {
     ptrdiff_t p1, p2;
     const ptrdiff_t s1 = MaxSuffix(x, m_, false, &p1);
     const ptrdiff_t s2 = MaxSuffix(x, m_, true, &p2);
@@ -38,15 +38,6 @@ class TwoWay {
     // period left known to match.
     ptrdiff_t j = 0, memory = -1;
     while (j <= n - m) {
-      // A window whose last two bytes never end inside the pattern moves on
-      // at once. Only while nothing is remembered: the jump keeps the scans'
-      // positions moving forwards, so the search stays linear.
-      if (memory < 0 && m >= 2) {
-        if (const ptrdiff_t s = static_cast<ptrdiff_t>(skip_.At(y + j + m - 2))) {
-          j += s;
-          continue;
-        }
-      }
       // i < m: the critical position and `memory` both stay below m - 1.
       ptrdiff_t i = std::max(ell, memory) + 1;
       if (x[i] == y[i + j]) {
@@ -74,7 +65,6 @@ class TwoWay {
   ptrdiff_t m_;
   ptrdiff_t ell_ = -1, per_ = 1;
   bool periodic_ = false;
-  PairSkip skip_;
 };
 
 // Where a filter pass stopped: the answer, or (handover) the first candidate

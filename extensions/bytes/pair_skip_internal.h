@@ -18,13 +18,8 @@ class PairSkip {
     return static_cast<uint8_t>(last + (before << 3));
   }
 
-  // For a pattern x[0, m); shifts above 255 are kept at 255. A pattern
-  // shorter than a pair never moves a window on (every shift 0).
+  // For a pattern x[0, m), m >= 2; shifts above 255 are kept at 255.
   PairSkip(const uint8_t* x, size_t m) {
-    if (m < 2) {
-      for (uint8_t& s : shift_) s = 0;
-      return;
-    }
     const uint8_t most = static_cast<uint8_t>(m - 1 < 255 ? m - 1 : 255);
     for (uint8_t& s : shift_) s = most;
     for (size_t k = 1; k + 1 < m; ++k) {
