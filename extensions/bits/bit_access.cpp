@@ -13,22 +13,22 @@ using jqx::bits_internal::BitsIn;
 // The receiver's bytes when `bit` may be used on them; raises and gives nil
 // otherwise. A length of 0 is a block of unknown size: the caller's bit is
 // trusted there.
-uint8_t* BitByteBase(const rbData& view, uint64_t bit, const char* method) {
-  if (view.data() == nullptr) {
+uint8_t* BitByteBase(const BlockBytes& view, uint64_t bit, const char* method) {
+  if (view.data == nullptr) {
     RaiseException("NilObjectException", "Memoryblock is nil?");
     return nullptr;
   }
-  if (view.length() != 0 && !jqx::range::InBlock(BitsIn(view.length()), static_cast<int64_t>(bit),
-                                                 1, "Bit", "Bit", method)) {
+  if (view.size != 0 &&
+      !jqx::range::InBlock(BitsIn(view.size), static_cast<int64_t>(bit), 1, "Bit", "Bit", method)) {
     return nullptr;
   }
-  return view.data();
+  return view.data;
 }
 
 }  // namespace
 
 int64_t GetBitJQX(REALmemoryBlock mb, uint64_t bit) {
-  rbData view(mb);
+  const BlockBytes view(mb);
   const uint8_t* p = BitByteBase(view, bit, "GetBitJQX");
   return p != nullptr ? jqx::bits_internal::GetBit(p, bit) : 0;
 }
@@ -37,7 +37,7 @@ bool IsBitSetJQX(REALmemoryBlock mb, uint64_t bit) { return GetBitJQX(mb, bit) =
 
 // Any non-zero value sets the bit: only this one bit of the byte may change.
 void SetBitJQX3(REALmemoryBlock mb, uint64_t bit, int64_t value) {
-  rbData view(mb);
+  const BlockBytes view(mb);
   if (uint8_t* p = BitByteBase(view, bit, "SetBitJQX")) {
     jqx::bits_internal::PutBit(p, bit, value != 0 ? 1u : 0u);
   }

@@ -63,13 +63,13 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
     RaiseException("NilObjectException", "values array is nil");
     return 0;
   }
-  const rbData view(mb);
-  if (view.data() == nullptr) {
+  const BlockBytes view(mb);
+  if (view.data == nullptr) {
     RaiseException("NilObjectException", "Memoryblock is nil?");
     return -1;
   }
-  if (startByteOffset < 0 || startByteOffset >= view.length()) {
-    RaiseOutOfBoundsException(startByteOffset, view.length(), "offset", "FindByteJQX");
+  if (startByteOffset < 0 || startByteOffset >= view.size) {
+    RaiseOutOfBoundsException(startByteOffset, view.size, "offset", "FindByteJQX");
     return 0;
   }
   const int64_t upper = REALGetArrayUBound(values);
@@ -88,8 +88,8 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
   // answers the same as testing every element at every position.
   bi::ByteSet set;
   for (int64_t i = 0; i <= upper; ++i) set.Add(elements[i]);
-  const size_t n = static_cast<size_t>(view.length() - startByteOffset);
-  return Offset(startByteOffset, bi::FindInSet(view.data() + startByteOffset, n, set));
+  const size_t n = static_cast<size_t>(view.size - startByteOffset);
+  return Offset(startByteOffset, bi::FindInSet(view.data + startByteOffset, n, set));
 }
 
 bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,

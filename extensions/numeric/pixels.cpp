@@ -17,11 +17,11 @@ using jqx::numeric_internal::ReceiverAndOffsetPass;
 void Calc2te(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length,
              bool withSum0, bool withByte3) {
   if (!ReceiverAndOffsetPass(mb, offsetByte)) return;
-  rbData view(mb);
-  if (view.data() == nullptr) return;
-  const size_t n = PixelCount(view.length(), offsetByte, length);
+  const BlockBytes view(mb);
+  if (view.data == nullptr) return;
+  const size_t n = PixelCount(view.size, offsetByte, length);
   if (n == 0) return;
-  jqx::pixels_internal::FourthFromSum(view.data() + offsetByte, n, withByte3, iByteMax, withSum0);
+  jqx::pixels_internal::FourthFromSum(view.data + offsetByte, n, withByte3, iByteMax, withSum0);
 }
 
 }  // namespace
@@ -30,16 +30,16 @@ void Calc3te(REALmemoryBlock mb, int64_t source1, int64_t source2, int64_t sourc
              int64_t dest1, int64_t dest2, int64_t dest3, int64_t dest4, double tolerance,
              int64_t offsetByte, int64_t length) {
   if (!ReceiverAndOffsetPass(mb, offsetByte)) return;
-  rbData view(mb);
-  if (view.data() == nullptr) return;
-  const size_t n = PixelCount(view.length(), offsetByte, length);
+  const BlockBytes view(mb);
+  if (view.data == nullptr) return;
+  const size_t n = PixelCount(view.size, offsetByte, length);
   if (n == 0) return;
   const int64_t key[4] = {source1, source2, source3, source4};
   uint8_t lo[4], hi[4];
   if (!jqx::pixels_internal::KeyBounds(key, tolerance, lo, hi)) return;
   const uint8_t dest[4] = {static_cast<uint8_t>(dest1), static_cast<uint8_t>(dest2),
                            static_cast<uint8_t>(dest3), static_cast<uint8_t>(dest4)};
-  jqx::pixels_internal::ReplaceKey(view.data() + offsetByte, n, lo, hi, dest);
+  jqx::pixels_internal::ReplaceKey(view.data + offsetByte, n, lo, hi, dest);
 }
 
 void Calc2teCMY(REALmemoryBlock mb, int64_t iByteMax, int64_t offsetByte, int64_t length,

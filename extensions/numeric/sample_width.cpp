@@ -73,13 +73,13 @@ void CopySamples(const char* method, bool narrowing, REALmemoryBlock mb, REALmem
 }  // namespace
 
 void Convert12BitTo8Bit(REALmemoryBlock mb, int64_t width) {
-  rbData block(mb);
-  if (width <= 0 || block.data() == nullptr) return;
-  if (block.length() > 0 && width > block.length() / 9) {
-    RaiseOutOfBoundsException(width, block.length() / 9 + 1, "Width", "ConvertRGB12BitTo8BitJQX");
+  const BlockBytes block(mb);
+  if (width <= 0 || block.data == nullptr) return;
+  if (block.size > 0 && width > block.size / 9) {
+    RaiseOutOfBoundsException(width, block.size / 9 + 1, "Width", "ConvertRGB12BitTo8BitJQX");
     return;
   }
-  jqx::sample_width_internal::Pack12To8(block.data(), static_cast<size_t>(width));
+  jqx::sample_width_internal::Pack12To8(block.data, static_cast<size_t>(width));
 }
 
 void CopyByteToUShortJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,

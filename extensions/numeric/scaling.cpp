@@ -23,23 +23,23 @@ bool ScaleArgumentsPass(REALmemoryBlock mb, double factor, int64_t offsetByte) {
 void MultiplyUInt16JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes,
                        int64_t multiplyOnlyOver) {
   if (!ScaleArgumentsPass(mb, factor, offsetByte)) return;
-  rbData block(mb);
+  const BlockBytes block(mb);
   size_t n = 0;
-  if (block.data() == nullptr ||
-      !jqx::numeric_internal::ReceiverRange(block.length(), offsetByte, lengthBytes, &n)) {
+  if (block.data == nullptr ||
+      !jqx::numeric_internal::ReceiverRange(block.size, offsetByte, lengthBytes, &n)) {
     return;
   }
-  jqx::scaling_internal::ScaleU16(block.data() + offsetByte, n / 2, factor, multiplyOnlyOver);
+  jqx::scaling_internal::ScaleU16(block.data + offsetByte, n / 2, factor, multiplyOnlyOver);
 }
 
 void MultiplyUInt8JQX(REALmemoryBlock mb, double factor, int64_t offsetByte, int64_t lengthBytes,
                       int64_t multiplyOnlyOver) {
   if (!ScaleArgumentsPass(mb, factor, offsetByte)) return;
-  rbData block(mb);
+  const BlockBytes block(mb);
   size_t n = 0;
-  if (block.data() == nullptr ||
-      !jqx::numeric_internal::ReceiverRange(block.length(), offsetByte, lengthBytes, &n)) {
+  if (block.data == nullptr ||
+      !jqx::numeric_internal::ReceiverRange(block.size, offsetByte, lengthBytes, &n)) {
     return;
   }
-  jqx::scaling_internal::ScaleU8(block.data() + offsetByte, n, factor, multiplyOnlyOver);
+  jqx::scaling_internal::ScaleU8(block.data + offsetByte, n, factor, multiplyOnlyOver);
 }
