@@ -36,10 +36,10 @@ int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, const 
                     int64_t len) {
   const BlockBytes r(mb);
   if (maxBytes == 0) maxBytes = r.size;
-  const auto range = jqx::range::Decide(r.size, srcOfs, maxBytes, jqx::range::Policy::kClip);
-  if (!range.ok || range.count == 0 || r.data == nullptr) return -2;
+  const int64_t count = jqx::range::Clipped(r.size, srcOfs, maxBytes);
+  if (count == 0 || r.data == nullptr) return -2;
   const size_t found =
-      bi::Search(r.data + srcOfs, static_cast<size_t>(range.count), pat, static_cast<size_t>(len));
+      bi::Search(r.data + srcOfs, static_cast<size_t>(count), pat, static_cast<size_t>(len));
   return Offset(srcOfs, found);
 }
 
