@@ -1,10 +1,10 @@
 // The names JQX_CPU_LEVEL takes, and the level the kernels run at staying
 // within what the processor offers and what the environment allows.
+#include "simd/level.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "simd/level.h"
 
 namespace {
 
@@ -14,10 +14,18 @@ TEST(SimdLevel, NamesOfTheLevels) {
   const struct {
     const char* name;
     int level;
-  } cases[] = {{"scalar", simd::kScalar}, {"sse2", simd::kSSE2},  {"ssse3", simd::kSSSE3},
-               {"sse41", simd::kSSE41},   {"avx2", simd::kAVX2},  {"neon", simd::kNEON},
-               {"AVX2", -1},              {"sse4.1", -1},         {"", -1},
-               {"avx512", -1},            {"sse2 ", -1},          {"NEON", -1}};
+  } cases[] = {{"scalar", simd::kScalar},
+               {"sse2", simd::kSSE2},
+               {"ssse3", simd::kSSSE3},
+               {"sse41", simd::kSSE41},
+               {"avx2", simd::kAVX2},
+               {"neon", simd::kNEON},
+               {"AVX2", -1},
+               {"sse4.1", -1},
+               {"", -1},
+               {"avx512", -1},
+               {"sse2 ", -1},
+               {"NEON", -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(simd::LevelNamed(c.name), c.level) << c.name;
     if (c.level >= 0) {
@@ -43,9 +51,14 @@ TEST(SimdLevel, ChosenWithinTheProcessorAndTheEnvironment) {
   simd::Level previous = simd::kScalar;
   bool first = true;
   for (simd::Level l : simd::ArchitectureLevels()) {
-    if (first) EXPECT_EQ(l, simd::kScalar);
-    if (!first) EXPECT_GT(l, previous);
-    if (l <= simd::Detected()) EXPECT_TRUE(simd::Runs(l)) << simd::LevelName(l);
+    if (first) {
+      EXPECT_EQ(l, simd::kScalar);
+    } else {
+      EXPECT_GT(l, previous);
+    }
+    if (l <= simd::Detected()) {
+      EXPECT_TRUE(simd::Runs(l)) << simd::LevelName(l);
+    }
     previous = l;
     first = false;
   }
