@@ -16,7 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "extensions/bits/bitwise_internal.h"
+#include "extensions/bits/mirror_internal.h"
+#include "extensions/bytes/copy_search_internal.h"
+#include "extensions/bytes/fill_swap_internal.h"
+#include "extensions/common/copy_around_internal.h"
 #include "extensions/common/swap_internal.h"
+#include "extensions/numeric/minmax_internal.h"
+#include "extensions/numeric/pixels_internal.h"
+#include "extensions/numeric/sample_width_internal.h"
+#include "extensions/numeric/scaling_internal.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -77,6 +86,28 @@ TEST(ArmLevels, ScalarAndNeon) {
   namespace si = jqx::swap_internal;
   EXPECT_EQ(si::Swaps().reverse, si::SwapKernelsFor(scalar ? simd::kScalar : simd::kNEON).reverse);
   EXPECT_NE(si::SwapKernelsFor(simd::kNEON).reverse, si::SwapKernelsFor(simd::kScalar).reverse);
+}
+
+// A family without a NEON table would hand the level its portable one, and
+// the sweeps would pass on the portable loops alone.
+TEST(ArmLevels, EveryFamilyHasANeonTable) {
+  namespace simd = jqx::simd;
+  const auto own = [](const auto& for_level) {
+    return &for_level(simd::kNEON) != &for_level(simd::kScalar);
+  };
+  EXPECT_TRUE(own(jqx::bitwise_internal::BitwiseKernelsFor));
+  EXPECT_TRUE(own(jqx::mirror_internal::MirrorKernelsFor));
+  EXPECT_TRUE(own(jqx::bytes_internal::CopySearchKernelsFor));
+  EXPECT_TRUE(own(jqx::fill_swap_internal::FillSwapKernelsFor));
+  EXPECT_TRUE(own(jqx::copy_around_internal::CopyAroundKernelsFor));
+  EXPECT_TRUE(own(jqx::swap_internal::SwapKernelsFor));
+  EXPECT_TRUE(own(jqx::minmax_internal::MinMaxKernelsFor));
+  EXPECT_TRUE(own(jqx::pixels_internal::PixelKernelsFor));
+  EXPECT_TRUE(own(jqx::sample_width_internal::SampleWidthKernelsFor));
+  EXPECT_TRUE(own(jqx::scaling_internal::ScalingKernelsFor));
+  // The set search takes the nibble tables, not the portable loop.
+  EXPECT_NE(jqx::bytes_internal::CopySearchKernelsFor(simd::kNEON).find_in_set,
+            jqx::bytes_internal::CopySearchKernelsFor(simd::kScalar).find_in_set);
 }
 
 TEST(Neon128, DescribesSixteenBytesAtTheNeonLevel) {
