@@ -171,6 +171,155 @@ JQX_INLINE uint8x16_t InterleaveUpper64(N128, uint8x16_t a, uint8x16_t b) {
 // ---------------------------------------------------------------- arithmetic
 // Lane-wise integer arithmetic: minimum and maximum, saturating adds,
 // multiplies, widening and narrowing (the numeric families).
+//
+// Lane types are named by a template argument T (int8_t .. uint64_t) where an
+// operation exists for several. NEON has every width and signedness of
+// compare, minimum and maximum (64-bit ones by compare and select), and its
+// packs keep lane order, so there are no blocks to undo.
+
+// mask ? yes : no, byte by byte.
+JQX_INLINE uint8x16_t IfThenElse(N128, uint8x16_t mask, uint8x16_t yes, uint8x16_t no) {
+  return vbslq_u8(mask, yes, no);
+}
+
+// The mask of lanes where a > b, as T compares them.
+template <class T>
+JQX_INLINE uint8x16_t Gt(N128, uint8x16_t a, uint8x16_t b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1) {
+    return kSigned ? vcgtq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b)) : vcgtq_u8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(kSigned ? vcgtq_s16(vreinterpretq_s16_u8(a), vreinterpretq_s16_u8(b))
+                        : vcgtq_u16(AsU16(a), AsU16(b)));
+  } else if constexpr (sizeof(T) == 4) {
+    return AsU8(kSigned ? vcgtq_s32(vreinterpretq_s32_u8(a), vreinterpretq_s32_u8(b))
+                        : vcgtq_u32(AsU32(a), AsU32(b)));
+  } else {
+    return AsU8(kSigned ? vcgtq_s64(vreinterpretq_s64_u8(a), vreinterpretq_s64_u8(b))
+                        : vcgtq_u64(AsU64(a), AsU64(b)));
+  }
+}
+
+// The smaller (kMax false) or larger (kMax true) of each pair of T lanes.
+template <bool kMax, class T>
+JQX_INLINE uint8x16_t MinOrMax(N128 d, uint8x16_t a, uint8x16_t b) {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  if constexpr (sizeof(T) == 1 && kSigned) {
+    const int8x16_t x = vreinterpretq_s8_u8(a), y = vreinterpretq_s8_u8(b);
+    return vreinterpretq_u8_s8(kMax ? vmaxq_s8(x, y) : vminq_s8(x, y));
+  } else if constexpr (sizeof(T) == 1) {
+    return kMax ? vmaxq_u8(a, b) : vminq_u8(a, b);
+  } else if constexpr (sizeof(T) == 2 && kSigned) {
+    const int16x8_t x = vreinterpretq_s16_u8(a), y = vreinterpretq_s16_u8(b);
+    return vreinterpretq_u8_s16(kMax ? vmaxq_s16(x, y) : vminq_s16(x, y));
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(kMax ? vmaxq_u16(AsU16(a), AsU16(b)) : vminq_u16(AsU16(a), AsU16(b)));
+  } else if constexpr (sizeof(T) == 4 && kSigned) {
+    const int32x4_t x = vreinterpretq_s32_u8(a), y = vreinterpretq_s32_u8(b);
+    return vreinterpretq_u8_s32(kMax ? vmaxq_s32(x, y) : vminq_s32(x, y));
+  } else if constexpr (sizeof(T) == 4) {
+    return AsU8(kMax ? vmaxq_u32(AsU32(a), AsU32(b)) : vminq_u32(AsU32(a), AsU32(b)));
+  } else {
+    const uint8x16_t gt = Gt<T>(d, a, b);
+    return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
+  }
+}
+template <class T>
+JQX_INLINE uint8x16_t Min(N128 d, uint8x16_t a, uint8x16_t b) {
+  return MinOrMax<false, T>(d, a, b);
+}
+template <class T>
+JQX_INLINE uint8x16_t Max(N128 d, uint8x16_t a, uint8x16_t b) {
+  return MinOrMax<true, T>(d, a, b);
+}
+
+// The masks of unsigned lanes where a <= b.
+JQX_INLINE uint8x16_t LeU8(N128, uint8x16_t a, uint8x16_t b) { return vcleq_u8(a, b); }
+JQX_INLINE uint8x16_t LeU16(N128, uint8x16_t a, uint8x16_t b) {
+  return AsU8(vcleq_u16(AsU16(a), AsU16(b)));
+}
+
+// a - b per unsigned byte, 0 where b is larger.
+JQX_INLINE uint8x16_t SubSatU8(N128, uint8x16_t a, uint8x16_t b) { return vqsubq_u8(a, b); }
+
+JQX_INLINE uint8x16_t Add16(N128, uint8x16_t a, uint8x16_t b) {
+  return AsU8(vaddq_u16(AsU16(a), AsU16(b)));
+}
+JQX_INLINE uint8x16_t Sub16(N128, uint8x16_t a, uint8x16_t b) {
+  return AsU8(vsubq_u16(AsU16(a), AsU16(b)));
+}
+// The low 16 bits of each product.
+JQX_INLINE uint8x16_t MulLo16(N128, uint8x16_t a, uint8x16_t b) {
+  return AsU8(vmulq_u16(AsU16(a), AsU16(b)));
+}
+// The high 16 bits of each unsigned product: the full products of the lower
+// and the upper four lanes, then their odd (high) halves.
+JQX_INLINE uint8x16_t MulHighU16(N128, uint8x16_t a, uint8x16_t b) {
+  const uint32x4_t lo = vmull_u16(vget_low_u16(AsU16(a)), vget_low_u16(AsU16(b)));
+  const uint32x4_t hi = vmull_high_u16(AsU16(a), AsU16(b));
+  return AsU8(vuzp2q_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi)));
+}
+// Per 32-bit lane: a0 * b0 + a1 * b1 of its two signed 16-bit halves (the
+// sum wraps, as on x86, for the one pair that overflows).
+JQX_INLINE uint8x16_t MulAddPairsI16(N128, uint8x16_t a, uint8x16_t b) {
+  const int16x8_t x = vreinterpretq_s16_u8(a), y = vreinterpretq_s16_u8(b);
+  const int32x4_t lo = vmull_s16(vget_low_s16(x), vget_low_s16(y));
+  const int32x4_t hi = vmull_high_s16(x, y);
+  return vreinterpretq_u8_s32(vpaddq_s32(lo, hi));
+}
+
+// Logical shifts by a count known only at run time (0 from 16 or 32 on):
+// NEON shifts right by a negative left count, read from each lane's low
+// byte, so the count is first held at the lane's width.
+JQX_INLINE uint8x16_t ShiftRightBy16(N128, uint8x16_t v, unsigned bits) {
+  const int16_t left = static_cast<int16_t>(-static_cast<int>(bits < 16 ? bits : 16));
+  return AsU8(vshlq_u16(AsU16(v), vdupq_n_s16(left)));
+}
+JQX_INLINE uint8x16_t ShiftRightBy32(N128, uint8x16_t v, unsigned bits) {
+  const int32_t left = -static_cast<int32_t>(bits < 32 ? bits : 32);
+  return AsU8(vshlq_u32(AsU32(v), vdupq_n_s32(left)));
+}
+
+// The signed 32-bit lanes of a, then of b, saturated to signed 16 bits; the
+// signed 16-bit lanes of a, then of b, saturated to 0 .. 255; the signed
+// 32-bit lanes of a, then of b, saturated to 0 .. 65535. In order.
+JQX_INLINE uint8x16_t PackSatI32ToI16(N128, uint8x16_t a, uint8x16_t b) {
+  return vreinterpretq_u8_s16(
+      vcombine_s16(vqmovn_s32(vreinterpretq_s32_u8(a)), vqmovn_s32(vreinterpretq_s32_u8(b))));
+}
+JQX_INLINE uint8x16_t PackSatI16ToU8(N128, uint8x16_t a, uint8x16_t b) {
+  return vcombine_u8(vqmovun_s16(vreinterpretq_s16_u8(a)), vqmovun_s16(vreinterpretq_s16_u8(b)));
+}
+JQX_INLINE uint8x16_t PackSatI32ToU16(N128, uint8x16_t a, uint8x16_t b) {
+  return AsU8(
+      vcombine_u16(vqmovun_s32(vreinterpretq_s32_u8(a)), vqmovun_s32(vreinterpretq_s32_u8(b))));
+}
+JQX_INLINE uint8x16_t NarrowSatI16ToU8(N128 d, uint8x16_t a, uint8x16_t b) {
+  return PackSatI16ToU8(d, a, b);
+}
+
+// The 8 bytes at p, each zero-extended to a 16-bit lane.
+JQX_INLINE uint8x16_t LoadPromoteU8ToU16(N128, const uint8_t* p) {
+  return AsU8(vmovl_u8(vld1_u8(p)));
+}
+
+// Double lanes: two of them.
+JQX_INLINE float64x2_t SetF64(N128, double x) { return vdupq_n_f64(x); }
+JQX_INLINE float64x2_t MulF64(N128, float64x2_t a, float64x2_t b) { return vmulq_f64(a, b); }
+// a < b ? a : b per lane, as x86 takes it (b where either is not a number,
+// and for zeros of either sign), which fmin does not.
+JQX_INLINE float64x2_t MinF64(N128, float64x2_t a, float64x2_t b) {
+  return vbslq_f64(vcltq_f64(a, b), a, b);
+}
+// The lower two signed 32-bit lanes of v as doubles.
+JQX_INLINE float64x2_t PromoteLowerI32ToF64(N128, uint8x16_t v) {
+  return vcvtq_f64_s64(vmovl_s32(vget_low_s32(vreinterpretq_s32_u8(v))));
+}
+// The doubles truncated to signed 32-bit lanes, in the lower two lanes (the
+// others 0); each must lie in the 32-bit range.
+JQX_INLINE uint8x16_t TruncF64ToI32(N128, float64x2_t v) {
+  return vreinterpretq_u8_s32(vcombine_s32(vmovn_s64(vcvtq_s64_f64(v)), vdup_n_s32(0)));
+}
 
 // (arithmetic ends here)
 
@@ -178,10 +327,47 @@ JQX_INLINE uint8x16_t InterleaveUpper64(N128, uint8x16_t a, uint8x16_t b) {
 // Comparisons and reductions the scans and searches use beyond the masks
 // above (the copy, compare and search family).
 
+// NEON loads need no alignment; the name keeps the loops' promise.
+JQX_INLINE uint8x16_t LoadAligned(N128, const uint8_t* p) { return vld1q_u8(p); }
+
+// Whether every byte of the mask is set: the pairwise minima of its bytes
+// fit in the low 64 bits, as for AnyTrue.
+JQX_INLINE bool AllTrue(N128, uint8x16_t m) {
+  return vgetq_lane_u64(AsU64(vpminq_u8(m, m)), 0) == ~uint64_t{0};
+}
+
+// The set lanes of a mask, visited from the first: four bits a lane (the
+// narrowed nibbles of FirstTrue), of which the top one alone is kept, so
+// dropping the lowest set bit drops a lane.
+struct TrueLanes {
+  uint64_t bits;
+  JQX_INLINE bool Any() const { return bits != 0; }
+  JQX_INLINE size_t First() const { return static_cast<size_t>(__builtin_ctzll(bits)) >> 2; }
+  JQX_INLINE void DropFirst() { bits &= bits - 1; }
+  // Forgets the lanes before lane k (k below the lane count).
+  JQX_INLINE void DropBelow(size_t k) { bits &= ~((uint64_t{1} << (4 * k)) - 1); }
+};
+JQX_INLINE TrueLanes LanesOf(N128, uint8x16_t m) {
+  const uint64_t nibbles = vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(AsU16(m), 4)), 0);
+  return {nibbles & 0x8888888888888888ull};
+}
+
 // (search ends here)
 
 // ---------------------------------------------------------------- bit shuffles
 // Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
 // combination, byte order).
+
+// The bits of each byte in reverse order (bit 7 with bit 0, 6 with 1, ...).
+JQX_INLINE uint8x16_t ReverseBitsInBytes(N128, uint8x16_t x) { return vrbitq_u8(x); }
+
+// Group k (k < 8) of the two bytes 2k and 2k + 1 of x, each repeated eight
+// times: byte j of the result is x[2k + j / 8]. Eight groups spread the 16
+// bytes of a vector over eight vectors, one byte per 8-byte lane.
+template <int k>
+JQX_INLINE uint8x16_t SpreadBytes8(N128, uint8x16_t x) {
+  static_assert(k >= 0 && k < 8, "eight groups of two bytes");
+  return vcombine_u8(vdup_laneq_u8(x, 2 * k), vdup_laneq_u8(x, 2 * k + 1));
+}
 
 // (bit shuffles end here)

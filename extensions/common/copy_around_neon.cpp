@@ -1,0 +1,30 @@
+// The copy around the caches for NEON (pairs of non-temporal stores).
+#include <arm_neon.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "extensions/common/copy_around_internal.h"
+#include "simd/cache.h"
+#include "simd/level.h"
+#include "simd/target.h"
+
+namespace jqx::copy_around_internal {
+
+namespace neon {
+#include "simd/neon_128-inl.h"
+using D = N128;
+#include "extensions/common/copy_around-inl.h"
+}  // namespace neon
+
+const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
+  // From the size of the largest cache on; never when the processor does
+  // not tell it.
+  static const CopyAroundKernels kNeon = {
+      &neon::MoveAround<neon::D>,
+      simd::LargestCacheBytes() != 0 ? simd::LargestCacheBytes() : SIZE_MAX};
+  return level == simd::kNEON ? &kNeon : nullptr;
+}
+
+}  // namespace jqx::copy_around_internal
