@@ -8,55 +8,44 @@ namespace shell {
 
 namespace {
 
-calls::Value ToBoundary(const Arg& a, BoundaryType t) {
-  calls::Value v;
-  v.type = t;
+// The payload of a shell value and of a boundary value share their field
+// names; the boundary type says which field holds it.
+template <class To, class From>
+void CopyPayload(To& to, const From& from, BoundaryType t) {
   switch (t) {
+    case BoundaryType::Void:
+      break;
     case BoundaryType::Boolean:
-      v.b = a.b;
+      to.b = from.b;
       break;
     case BoundaryType::Single:
     case BoundaryType::Double:
-      v.d = a.d;
+      to.d = from.d;
       break;
     case BoundaryType::Ptr:
     case BoundaryType::MemoryBlock:
     case BoundaryType::String:
     case BoundaryType::Array:
     case BoundaryType::Object:
-      v.p = a.p;
+      to.p = from.p;
       break;
     default:
-      v.i = a.i;
+      to.i = from.i;  // a result is cut to its declared width by the caller
       break;
   }
+}
+
+calls::Value ToBoundary(const Arg& a, BoundaryType t) {
+  calls::Value v;
+  v.type = t;
+  CopyPayload(v, a, t);
   return v;
 }
 
 Arg FromBoundary(const calls::Value& v, Type t) {
   Arg a;
   a.type = t;
-  switch (v.type) {
-    case BoundaryType::Void:
-      break;
-    case BoundaryType::Boolean:
-      a.b = v.b;
-      break;
-    case BoundaryType::Single:
-    case BoundaryType::Double:
-      a.d = v.d;
-      break;
-    case BoundaryType::Ptr:
-    case BoundaryType::MemoryBlock:
-    case BoundaryType::String:
-    case BoundaryType::Array:
-    case BoundaryType::Object:
-      a.p = v.p;
-      break;
-    default:
-      a.i = v.i;  // the caller cuts it to the declared width
-      break;
-  }
+  CopyPayload(a, v, v.type);
   return a;
 }
 
