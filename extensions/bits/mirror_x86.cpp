@@ -12,43 +12,10 @@
 
 namespace jqx::mirror_internal {
 
-namespace sse2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSE2>;
-#include "extensions/bits/mirror-inl.h"
-}  // namespace sse2
+#define JQX_TARGETS_INL "extensions/bits/mirror-inl.h"
+#define JQX_TARGETS_SSSE3 1
+#include "simd/x86_targets-inl.h"
 
-JQX_TARGET_SSSE3_BEGIN
-namespace ssse3 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSSE3>;
-#include "extensions/bits/mirror-inl.h"
-}  // namespace ssse3
-JQX_TARGET_END
-
-JQX_TARGET_AVX2_BEGIN
-namespace avx2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-#include "simd/x86_256-inl.h"
-using D = X256;
-#include "extensions/bits/mirror-inl.h"
-}  // namespace avx2
-JQX_TARGET_END
-
-const MirrorKernels* MirrorVectorKernels(simd::Level level) {
-  switch (level) {
-    case simd::kAVX2:
-      return &avx2::kKernels;
-    case simd::kSSSE3:
-      return &ssse3::kKernels;
-    case simd::kSSE2:
-      return &sse2::kKernels;
-    default:
-      return nullptr;
-  }
-}
+const MirrorKernels* MirrorVectorKernels(simd::Level level) { return TargetTable(level); }
 
 }  // namespace jqx::mirror_internal

@@ -14,54 +14,12 @@
 
 namespace jqx::bytes_internal {
 
-namespace sse2 {
-#include "extensions/bytes/copy_search_find-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSE2>;
-#include "extensions/bytes/copy_search-inl.h"
-}  // namespace sse2
+#define JQX_TARGETS_FIRST_INL "extensions/bytes/copy_search_find-inl.h"
+#define JQX_TARGETS_INL "extensions/bytes/copy_search-inl.h"
+#define JQX_TARGETS_SSSE3 1
+#define JQX_TARGETS_SSE41 1
+#include "simd/x86_targets-inl.h"
 
-JQX_TARGET_SSSE3_BEGIN
-namespace ssse3 {
-#include "extensions/bytes/copy_search_find-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSSE3>;
-#include "extensions/bytes/copy_search-inl.h"
-}  // namespace ssse3
-JQX_TARGET_END
-
-JQX_TARGET_SSE41_BEGIN
-namespace sse41 {
-#include "extensions/bytes/copy_search_find-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSE41>;
-#include "extensions/bytes/copy_search-inl.h"
-}  // namespace sse41
-JQX_TARGET_END
-
-JQX_TARGET_AVX2_BEGIN
-namespace avx2 {
-#include "extensions/bytes/copy_search_find-inl.h"
-#include "simd/x86_128-inl.h"
-#include "simd/x86_256-inl.h"
-using D = X256;
-#include "extensions/bytes/copy_search-inl.h"
-}  // namespace avx2
-JQX_TARGET_END
-
-const CopySearchKernels* CopySearchVectorKernels(simd::Level level) {
-  switch (level) {
-    case simd::kAVX2:
-      return &avx2::kKernels;
-    case simd::kSSE41:
-      return &sse41::kKernels;
-    case simd::kSSSE3:
-      return &ssse3::kKernels;
-    case simd::kSSE2:
-      return &sse2::kKernels;
-    default:
-      return nullptr;
-  }
-}
+const CopySearchKernels* CopySearchVectorKernels(simd::Level level) { return TargetTable(level); }
 
 }  // namespace jqx::bytes_internal

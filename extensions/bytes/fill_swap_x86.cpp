@@ -10,32 +10,9 @@
 
 namespace jqx::fill_swap_internal {
 
-namespace sse2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSE2>;
-#include "extensions/bytes/fill_swap-inl.h"
-}  // namespace sse2
+#define JQX_TARGETS_INL "extensions/bytes/fill_swap-inl.h"
+#include "simd/x86_targets-inl.h"
 
-JQX_TARGET_AVX2_BEGIN
-namespace avx2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-#include "simd/x86_256-inl.h"
-using D = X256;
-#include "extensions/bytes/fill_swap-inl.h"
-}  // namespace avx2
-JQX_TARGET_END
-
-const FillSwapKernels* FillSwapVectorKernels(simd::Level level) {
-  switch (level) {
-    case simd::kAVX2:
-      return &avx2::kKernels;
-    case simd::kSSE2:
-      return &sse2::kKernels;
-    default:
-      return nullptr;
-  }
-}
+const FillSwapKernels* FillSwapVectorKernels(simd::Level level) { return TargetTable(level); }
 
 }  // namespace jqx::fill_swap_internal

@@ -10,43 +10,10 @@
 
 namespace jqx::swap_internal {
 
-namespace sse2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSE2>;
-#include "extensions/common/swap-inl.h"
-}  // namespace sse2
+#define JQX_TARGETS_INL "extensions/common/swap-inl.h"
+#define JQX_TARGETS_SSSE3 1
+#include "simd/x86_targets-inl.h"
 
-JQX_TARGET_SSSE3_BEGIN
-namespace ssse3 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-using D = X128<simd::kSSSE3>;
-#include "extensions/common/swap-inl.h"
-}  // namespace ssse3
-JQX_TARGET_END
-
-JQX_TARGET_AVX2_BEGIN
-namespace avx2 {
-#include "simd/loops-inl.h"
-#include "simd/x86_128-inl.h"
-#include "simd/x86_256-inl.h"
-using D = X256;
-#include "extensions/common/swap-inl.h"
-}  // namespace avx2
-JQX_TARGET_END
-
-const SwapKernels* SwapVectorKernels(simd::Level level) {
-  switch (level) {
-    case simd::kAVX2:
-      return &avx2::kKernels;
-    case simd::kSSSE3:
-      return &ssse3::kKernels;
-    case simd::kSSE2:
-      return &sse2::kKernels;
-    default:
-      return nullptr;
-  }
-}
+const SwapKernels* SwapVectorKernels(simd::Level level) { return TargetTable(level); }
 
 }  // namespace jqx::swap_internal
