@@ -36,8 +36,20 @@ class TwoWay {
     // Right part forwards, then the left part backwards. For a periodic
     // pattern, `memory` is how much of the prefix the last shift by the
     // period left known to match.
+    // The pair table is built here, on this call's stack, so that callers
+    // which never reach two-way carry none of it.
+    const PairSkip skip(x, static_cast<size_t>(m));
     ptrdiff_t j = 0, memory = -1;
     while (j <= n - m) {
+      // A window whose last two bytes never end inside the pattern moves on
+      // at once. Only while nothing is remembered: the jump keeps the scans'
+      // positions moving forwards, so the search stays linear.
+      if (memory < 0 && m >= 2) {
+        if (const ptrdiff_t s = static_cast<ptrdiff_t>(skip.At(y + j + m - 2))) {
+          j += s;
+          continue;
+        }
+      }
       // i < m: the critical position and `memory` both stay below m - 1.
       ptrdiff_t i = std::max(ell, memory) + 1;
       if (x[i] == y[i + j]) {

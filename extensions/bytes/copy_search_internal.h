@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "extensions/bytes/pair_skip_internal.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 
