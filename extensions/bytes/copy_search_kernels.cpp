@@ -51,6 +51,26 @@ size_t FindInSetPortable(const uint8_t* p, size_t n, const ByteSet& set) {
   return kNotFound;
 }
 
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first differing byte of a word");
+
+// How many bytes from t on repeat the byte p before them, up to m; a word at
+// a time.
+ptrdiff_t RepeatLength(const uint8_t* x, ptrdiff_t t, ptrdiff_t p, ptrdiff_t m) {
+  ptrdiff_t i = t;
+  for (; i + 8 <= m; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, x + i, 8);
+    std::memcpy(&b, x + i - p, 8);
+    if (a != b) return i - t + __builtin_ctzll(a ^ b) / 8;
+  }
+  while (i < m && x[i] == x[i - p]) ++i;
+  return i - t;
+}
+
+}  // namespace
+
 ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* period) {
   ptrdiff_t ms = -1, j = 0, k = 1, p = 1;
   while (j + k < m) {
@@ -61,12 +81,14 @@ ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* per
       k = 1;
       p = j - ms;
     } else if (a == b) {
-      if (k != p) {
-        ++k;
-      } else {
-        j += p;
-        k = 1;
-      }
+      // x is p-periodic from ms + 1 up to j + k, and j - ms is a multiple of
+      // p, so x[ms + k] is the byte p before x[j + k]: each equal step moves
+      // j + k on by one with k cycling through 1..p. A run of such steps is
+      // taken at once.
+      const ptrdiff_t t = j + k;
+      const ptrdiff_t run = RepeatLength(x, t, p, m);
+      k = (k - 1 + run) % p + 1;
+      j = t + run - k;
     } else {
       ms = j;
       j = ms + 1;

@@ -309,4 +309,54 @@ TEST(CopySearchKernels, SearchOnRandomCases) {
   }
 }
 
+// The maximal suffix, which skips runs of a period at once, against the
+// one-step-at-a-time rule it shortens, on patterns of small alphabets (long
+// periodic runs, many restarts) and of every length up to 300.
+TEST(CopySearchKernels, MaxSuffixTakesTheStepsOfThePlainRule) {
+  const auto plain = [](const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* period) {
+    ptrdiff_t ms = -1, j = 0, k = 1, p = 1;
+    while (j + k < m) {
+      const uint8_t a = x[j + k], b = x[ms + k];
+      if (reversed ? a > b : a < b) {
+        j += k;
+        k = 1;
+        p = j - ms;
+      } else if (a == b) {
+        if (k != p) {
+          ++k;
+        } else {
+          j += p;
+          k = 1;
+        }
+      } else {
+        ms = j;
+        j = ms + 1;
+        k = p = 1;
+      }
+    }
+    *period = p;
+    return ms;
+  };
+  std::mt19937 rng(7);
+  for (int alphabet : {1, 2, 3, 256}) {
+    for (ptrdiff_t m = 1; m <= 300; ++m) {
+      std::vector<uint8_t> x(static_cast<size_t>(m));
+      // Random words, or a random block repeated with a last byte changed.
+      const bool repeated = (m & 1) != 0;
+      const size_t block = 1 + rng() % 19;
+      for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<uint8_t>(repeated && i >= block ? x[i - block] : rng() % alphabet);
+      }
+      if (repeated) x.back() = static_cast<uint8_t>(rng() % alphabet);
+      for (bool reversed : {false, true}) {
+        ptrdiff_t want_p = 0, got_p = 0;
+        const ptrdiff_t want = plain(x.data(), m, reversed, &want_p);
+        const ptrdiff_t got = bi::MaxSuffix(x.data(), m, reversed, &got_p);
+        ASSERT_EQ(got, want) << "alphabet " << alphabet << ", m " << m << ", reversed " << reversed;
+        ASSERT_EQ(got_p, want_p) << "alphabet " << alphabet << ", m " << m;
+      }
+    }
+  }
+}
+
 }  // namespace
