@@ -359,4 +359,25 @@ TEST(CopySearchKernels, MaxSuffixTakesTheStepsOfThePlainRule) {
   }
 }
 
+// The second filter position, found a word at a time, is the last byte that
+// differs from the first (or the last byte when none does).
+TEST(CopySearchKernels, SecondFilterPositionIsTheLastByteUnlikeTheFirst) {
+  std::mt19937 rng(8);
+  for (size_t m = 1; m <= 80; ++m) {
+    for (int round = 0; round < 20; ++round) {
+      // Mostly the first byte, a few others anywhere.
+      std::vector<uint8_t> x(m, 0x5A);
+      for (int d = round % 4; d > 0; --d) x[rng() % m] = static_cast<uint8_t>(rng());
+      size_t want = m - 1;
+      for (size_t k = m - 1; k > 0; --k) {
+        if (x[k] != x[0]) {
+          want = k;
+          break;
+        }
+      }
+      ASSERT_EQ(bi::SecondFilterPosition(x.data(), m), want) << "m " << m << ", round " << round;
+    }
+  }
+}
+
 }  // namespace
