@@ -47,21 +47,31 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
 // Large destinations are written past the caches from their first vector
 // boundary on; a destination inside a source after its start takes the
 // element loop, which alone gives the ascending loop's result there.
+// The long and the overlapping cases are out of line, so that the short
+// ones run without their stack frames.
 template <class T, bool kMax>
 struct MinMaxEntry {
   static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
-    const D d;
     const size_t bytes = count * sizeof(T);
     if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
-      return MinMaxElements<T, kMax>(dst, a, b, 0, count);
+      return Ascending(dst, a, b, count);
     }
+    if (bytes >= numeric_internal::kStreamFrom) return Streamed(dst, a, b, count);
+    MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+  }
+
+  __attribute__((noinline)) static void Ascending(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+                                                  size_t count) {
+    MinMaxElements<T, kMax>(dst, a, b, 0, count);
+  }
+
+  __attribute__((noinline)) static void Streamed(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+                                                 size_t count) {
     const size_t head = numeric_internal::ElementsToAlign(dst, sizeof(T), D::kBytes);
-    if (bytes >= numeric_internal::kStreamFrom && head < count) {
-      MinMaxElements<T, kMax>(dst, a, b, 0, head);
-      const size_t o = head * sizeof(T);
-      return MinMaxLoop<D, T, kMax, true>(d, dst + o, a + o, b + o, count - head);
-    }
-    MinMaxLoop<D, T, kMax, false>(d, dst, a, b, count);
+    if (head >= count) return MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+    MinMaxElements<T, kMax>(dst, a, b, 0, head);
+    const size_t o = head * sizeof(T);
+    MinMaxLoop<D, T, kMax, true>(D(), dst + o, a + o, b + o, count - head);
   }
 };
 
