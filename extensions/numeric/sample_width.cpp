@@ -43,9 +43,12 @@ bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, unsigned width
 
 // Both copy methods after their nil-receiver checks: the data addresses, the
 // ranges, then the kernel. `narrowing` reads 16-bit samples and writes bytes.
-void CopySamples(const char* method, bool narrowing, REALmemoryBlock mb, REALmemoryBlock dest,
-                 int64_t sourceOffset, int64_t destinationOffset, int64_t byteCount,
-                 int64_t divisor) {
+// Inlined into each method, which then asks nothing of `narrowing`.
+template <bool narrowing>
+inline __attribute__((always_inline)) void CopySamples(const char* method, REALmemoryBlock mb,
+                                                       REALmemoryBlock dest, int64_t sourceOffset,
+                                                       int64_t destinationOffset, int64_t byteCount,
+                                                       int64_t divisor) {
   auto* sp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
   auto* dp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest));
   if (sp == nullptr) return NilBlock("sp", "Source Memoryblock is nil");
@@ -58,7 +61,7 @@ void CopySamples(const char* method, bool narrowing, REALmemoryBlock mb, REALmem
       return;
     }
     const auto n = static_cast<size_t>(byteCount);
-    if (narrowing) {
+    if constexpr (narrowing) {
       UShortToByte(sp + sourceOffset, dp + destinationOffset, n, divisor);
     } else {
       ByteToUShort(sp + sourceOffset, dp + destinationOffset, n, divisor);
@@ -92,8 +95,8 @@ void CopyByteToUShortJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourc
     if (DebugOn()) LogMessageX("%s%s", kLogPrefix, "CopyByteToUShortJQX end");
     return;
   }
-  CopySamples("CopyByteToUShortJQX", false, mb, dest, sourceOffset, destinationOffset, byteCount,
-              divisor);
+  CopySamples<false>("CopyByteToUShortJQX", mb, dest, sourceOffset, destinationOffset, byteCount,
+                     divisor);
 }
 
 void CopyUShortToByteJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
@@ -104,6 +107,6 @@ void CopyUShortToByteJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourc
   }
   if (mb == nullptr) return NilBlock("source", "Source Memoryblock is nil");
   if (dest == nullptr) return NilBlock("dest", "Destination Memoryblock is nil");
-  CopySamples("CopyUShortToByteJQX", true, mb, dest, sourceOffset, destinationOffset, byteCount,
-              divisor);
+  CopySamples<true>("CopyUShortToByteJQX", mb, dest, sourceOffset, destinationOffset, byteCount,
+                    divisor);
 }
