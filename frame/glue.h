@@ -13,6 +13,17 @@ extern std::atomic<REALResolver> gResolver;
 
 namespace jqx::glue {
 
+// The host's address of `entry` as a Proc, stored into `slot` when there is
+// one; nullptr while the host does not offer it.
+template <class Proc>
+__attribute__((noinline)) Proc ResolveInto(const char* entry, std::atomic<Proc>* slot) {
+  REALResolver resolve = gResolver.load(std::memory_order_relaxed);
+  if (resolve == nullptr) return nullptr;
+  auto p = reinterpret_cast<Proc>(resolve(entry));
+  if (p != nullptr) slot->store(p, std::memory_order_relaxed);
+  return p;
+}
+
 // One cached service address. Relaxed atomics compile to plain loads and
 // stores on x86-64 and keep preemptive Xojo threads free of data races.
 template <class Proc>
@@ -22,18 +33,10 @@ class Service {
 
   Proc get() {
     Proc p = cached_.load(std::memory_order_relaxed);
-    return p != nullptr ? p : Resolve();
+    return p != nullptr ? p : ResolveInto(entry_, &cached_);
   }
 
  private:
-  __attribute__((noinline)) Proc Resolve() {
-    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
-    if (resolve == nullptr) return nullptr;
-    auto p = reinterpret_cast<Proc>(resolve(entry_));
-    if (p != nullptr) cached_.store(p, std::memory_order_relaxed);
-    return p;
-  }
-
   const char* entry_;
   std::atomic<Proc> cached_{nullptr};
 };
@@ -54,13 +57,7 @@ class HotService<R (*)(A...)> {
   R operator()(A... a) const { return fn_.load(std::memory_order_relaxed)(a...); }
 
   // The host's address, kept for the next calls, or nullptr.
-  __attribute__((noinline)) Proc Resolve() {
-    REALResolver resolve = gResolver.load(std::memory_order_relaxed);
-    if (resolve == nullptr) return nullptr;
-    auto p = reinterpret_cast<Proc>(resolve(entry_));
-    if (p != nullptr) fn_.store(p, std::memory_order_relaxed);
-    return p;
-  }
+  Proc Resolve() { return ResolveInto(entry_, &fn_); }
 
  private:
   const char* entry_;
