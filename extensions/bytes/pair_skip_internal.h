@@ -1,35 +1,38 @@
 // How far a search window may move on by its last two bytes: a table over a
-// hash of the byte pair, built once per pattern, no allocation. Where a pair
-// never ends inside the pattern the window moves on by m - 1; where it ends at
-// position k < m - 1, by m - 1 - k (the last such k); a pair that hashes like
-// the pattern's own last pair moves it by 0, and the window must be compared.
-// A hash shared by other pairs only ever makes a shift smaller, so no match
-// is skipped. No host.
+// hash of the byte pair, built once per search, no allocation. Shifts are
+// bytes, so only the pattern's last kReach + 1 positions are entered: where a
+// pair never ends among them the window moves on by min(m - 1, kReach), which
+// is never more than the pair allows;
+// where it ends at position k < m - 1, by m - 1 - k (the last such k); a pair
+// that hashes like the pattern's own last pair moves it by 0, and the window
+// must be compared. A hash shared by other pairs only ever makes a shift
+// smaller, so no match is skipped. No host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace jqx::bytes_internal {
 
 class PairSkip {
  public:
+  static constexpr size_t kReach = 255;
+
   static uint8_t Hash(uint8_t before, uint8_t last) {
     return static_cast<uint8_t>(last + (before << 3));
   }
 
-  // For a pattern x[0, m); shifts above 255 are kept at 255. A pattern
-  // shorter than a pair never moves a window on (every shift 0).
+  // For a pattern x[0, m). A pattern shorter than a pair never moves a window
+  // on (every shift 0).
   PairSkip(const uint8_t* x, size_t m) {
     if (m < 2) {
-      for (uint8_t& s : shift_) s = 0;
+      std::memset(shift_, 0, sizeof shift_);
       return;
     }
-    const uint8_t most = static_cast<uint8_t>(m - 1 < 255 ? m - 1 : 255);
-    for (uint8_t& s : shift_) s = most;
-    for (size_t k = 1; k + 1 < m; ++k) {
-      const size_t by = m - 1 - k;
-      shift_[Hash(x[k - 1], x[k])] = static_cast<uint8_t>(by < 255 ? by : 255);
+    std::memset(shift_, static_cast<int>(m - 1 < kReach ? m - 1 : kReach), sizeof shift_);
+    for (size_t k = m - 1 > kReach ? m - 1 - kReach : 1; k + 1 < m; ++k) {
+      shift_[Hash(x[k - 1], x[k])] = static_cast<uint8_t>(m - 1 - k);
     }
     shift_[Hash(x[m - 2], x[m - 1])] = 0;
   }

@@ -30,7 +30,7 @@ TEST(PairSkip, NeverPassesOverAMatch) {
   std::mt19937 rng(7);
   for (int round = 0; round < 3000; ++round) {
     // Small alphabets make repeats and hash collisions common; long patterns
-    // reach the shifts kept at 255.
+    // have pairs before the entered positions.
     const unsigned alphabet = 1 + rng() % (round % 3 == 0 ? 3 : 256);
     const size_t m = 2 + rng() % (round % 5 == 0 ? 400 : 20);
     std::vector<uint8_t> x(m), y(m + rng() % 700);
@@ -54,6 +54,10 @@ TEST(PairSkip, PeriodicTextMovesByAlmostAPattern) {
   const uint8_t ab[2] = {'a', 'b'}, aa[2] = {'a', 'a'};
   EXPECT_EQ(skip.At(ab), 63u);
   EXPECT_EQ(skip.At(aa), 0u);
+  // A longer pattern: never more than the entered reach.
+  std::vector<uint8_t> longer(400, 'a');
+  const jqx::bytes_internal::PairSkip far(longer.data(), longer.size());
+  EXPECT_EQ(far.At(ab), jqx::bytes_internal::PairSkip::kReach);
 }
 
 }  // namespace
