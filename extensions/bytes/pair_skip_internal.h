@@ -1,12 +1,11 @@
 // How far a search window may move on by its last two bytes: a table over a
 // hash of the byte pair, built once per search, no allocation. Shifts are
-// bytes, so only the pattern's last kReach + 1 positions are entered: where a
-// pair never ends among them the window moves on by min(m - 1, kReach), which
-// is never more than the pair allows;
-// where it ends at position k < m - 1, by m - 1 - k (the last such k); a pair
-// that hashes like the pattern's own last pair moves it by 0, and the window
-// must be compared. A hash shared by other pairs only ever makes a shift
-// smaller, so no match is skipped. No host.
+// bytes, so only the pattern's last kReach + 1 positions are entered. Where a
+// pair never ends among them the window moves on by min(m - 1, kReach), never
+// more than the pair allows; where it ends at position k < m - 1, by
+// m - 1 - k (the last such k); a pair that hashes like the pattern's own last
+// pair moves it by 0, and the window must be compared. A hash shared by other
+// pairs only ever makes a shift smaller, so no match is skipped. No host.
 #pragma once
 
 #include <cstddef>
