@@ -32,8 +32,9 @@ int64_t Offset(int64_t from, size_t found) {
 // Offset of the first match of pat[0, len) in the receiver from srcOfs, the
 // range ending maxBytes later (0: at the end of the block) and never past a
 // known end; -2 for a rejected range.
-int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs, int64_t maxBytes, const uint8_t* pat,
-                    int64_t len) {
+inline __attribute__((always_inline)) int64_t SearchBlock(REALmemoryBlock mb, int64_t srcOfs,
+                                                          int64_t maxBytes, const uint8_t* pat,
+                                                          int64_t len) {
   const BlockBytes r(mb);
   if (maxBytes == 0) maxBytes = r.size;
   const int64_t count = jqx::range::Clipped(r.size, srcOfs, maxBytes);
