@@ -143,6 +143,7 @@ if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
 else()
   set(JQX_PACKAGE_JOBS 4 CACHE STRING "Parallel jobs of each other platform's build")
 endif()
+option(JQX_PACKAGE_AGAIN "Test that a second build of the package gives the same bytes" OFF)
 set(JQX_PACKAGE_DIRS ${JQX_STRIPPED_DIR})
 set(JQX_PACKAGE_DEPENDS jqx_stripped ${PROJECT_BINARY_DIR}/stripped.stamp)
 set(JQX_PACKAGE_LIBRARIES "${JQX_STRIPPED}")
@@ -250,7 +251,16 @@ if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
     add_test(NAME package_platforms
       COMMAND ${PROJECT_SOURCE_DIR}/tools/check_package.sh ${CMAKE_COMMAND} $<TARGET_FILE:jqxpack>
               ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX} ${JQX_PACKAGE_DIRS})
+    if(JQX_PACKAGE_AGAIN)
+      add_test(NAME package_built_again COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+        -DWORK=${PROJECT_BINARY_DIR}/again -DPACKAGE=${JQX_PACKAGE} "-DGENERATOR=${CMAKE_GENERATOR}"
+        -DBUILD_TYPE=${CMAKE_BUILD_TYPE} "-DPLATFORMS=$CACHE{JQX_PACKAGE_PLATFORMS}"
+        -P ${PROJECT_SOURCE_DIR}/cmake/check_package_again.cmake)
+    endif()
     # The host takes this platform's library straight out of it.
-    add_test(NAME package_loads COMMAND jqxhost list --summary ${JQX_PACKAGE})
+    add_test(NAME package_loads COMMAND ${CMAKE_COMMAND} -DJQXHOST=$<TARGET_FILE:jqxhost>
+      -DPACKAGE=${JQX_PACKAGE} "-DPLATFORM=${JQX_PLATFORM_DIR}"
+      -DWORK=${PROJECT_BINARY_DIR}/package_load
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_package_load.cmake)
   endif()
 endif()

@@ -40,15 +40,20 @@ case $magic in
     needed=$(sed -n 's/^\tDLL Name: //p' <<<"$dlls")
     allowed='^(KERNEL32|kernel32|msvcrt|USER32|ADVAPI32|ntdll|api-ms-win-[a-z0-9-]+)\.dll$'
     ;;
-  cffaedfe | cafebabe) # Mach-O 64-bit, universal
-    trie=$(llvm-objdump-14 --macho --exports-trie "$lib")
-    loads=$(llvm-otool-14 -L "$lib")
+  cffaedfe | cafebabe) # Mach-O 64-bit, universal: each architecture
+    archs=$(llvm-lipo-14 -archs "$lib")
+    trie=$(llvm-objdump-14 --macho --exports-trie --arch=all "$lib")
+    loads=$(for a in $archs; do
+      echo "($a)"
+      llvm-otool-14 -arch "$a" -L "$lib" | tail -n +2
+    done)
     show "llvm-objdump --macho --exports-trie" "$trie"
     show "llvm-otool -L" "$loads"
     exports=$(awk '/^0x/ {print $2}' <<<"$trie" | sort -u)
     needed=$(awk '/^\t/ {print $1}' <<<"$loads" | grep -v '/libMemoryBlockJQX\.dylib$' | sort -u)
     allowed='^/usr/lib/libSystem\.B\.dylib$'
-    [[ $magic == cafebabe ]] && show "llvm-lipo -info" "$(llvm-lipo-14 -info "$lib")"
+    [[ $(wc -l < <(grep '^0x' <<<"$trie")) == $(wc -w <<<"$archs") ]] ||
+      fail "not one export trie entry for each of: $archs"
     ;;
   *) fail "neither ELF, PE nor Mach-O" ;;
 esac
