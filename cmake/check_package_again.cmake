@@ -1,6 +1,8 @@
 # The whole package built once more from the same sources in another folder
 # (every platform's library compiled and linked again, then packed) gives the
-# same bytes as the package at hand.
+# same bytes as the package at hand. Zig takes the Mac objects and its
+# runtime from its cache when it has them; cmake/macos/build-macos.sh says
+# what keeps them the same when it has not.
 #   cmake -DSOURCE=<source tree> -DWORK=<empty folder> -DPACKAGE=<.xojo_plugin>
 #         -DGENERATOR=<generator> -DBUILD_TYPE=<type> -DPLATFORMS=<JQX_PACKAGE_PLATFORMS>
 #         -P check_package_again.cmake
