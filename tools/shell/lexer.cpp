@@ -178,18 +178,23 @@ std::optional<std::vector<Token>> Tokenize(std::string_view line, std::string* e
         t.integer = static_cast<int64_t>(v);
       }
     } else {
-      static const char* const kTwo[] = {"<>", "<=", ">="};
+      // Taken from the line itself: GCC 12 at -O3 misreads the other ways of
+      // filling the text (assigning a char* as an overlapping copy, a
+      // character's string as read before it is made).
+      static constexpr std::string_view kTwo[] = {"<>", "<=", ">="};
       t.kind = Tok::Punct;
-      for (const char* two : kTwo) {
-        if (line.substr(i, 2) == two) t.text.assign(two, 2);
+      size_t n = 0;
+      for (std::string_view two : kTwo) {
+        if (line.substr(i, 2) == two) n = 2;
       }
-      if (t.text.empty()) {
+      if (n == 0) {
         if (std::string_view("()=,.+-*<>").find(c) == std::string_view::npos) {
           return fail(std::string("unexpected character '") + c + "'");
         }
-        t.text = std::string(1, c);
+        n = 1;
       }
-      i += t.text.size();
+      t.text = std::string(line.substr(i, n));
+      i += n;
     }
     out.push_back(std::move(t));
   }
