@@ -178,23 +178,18 @@ std::optional<std::vector<Token>> Tokenize(std::string_view line, std::string* e
         t.integer = static_cast<int64_t>(v);
       }
     } else {
-      // Taken from the line itself: GCC 12 at -O3 misreads the other ways of
-      // filling the text (assigning a char* as an overlapping copy, a
-      // character's string as read before it is made).
-      static constexpr std::string_view kTwo[] = {"<>", "<=", ">="};
+      static const char* const kTwo[] = {"<>", "<=", ">="};
       t.kind = Tok::Punct;
-      size_t n = 0;
-      for (std::string_view two : kTwo) {
-        if (line.substr(i, 2) == two) n = 2;
+      for (const char* two : kTwo) {
+        if (line.substr(i, 2) == two) t.text.assign(two, 2);
       }
-      if (n == 0) {
+      if (t.text.empty()) {
         if (std::string_view("()=,.+-*<>").find(c) == std::string_view::npos) {
           return fail(std::string("unexpected character '") + c + "'");
         }
-        n = 1;
+        t.text = std::string(1, c);
       }
-      t.text = std::string(line.substr(i, n));
-      i += n;
+      i += t.text.size();
     }
     out.push_back(std::move(t));
   }
