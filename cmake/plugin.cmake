@@ -132,11 +132,18 @@ add_custom_target(jqx_stripped DEPENDS ${PROJECT_BINARY_DIR}/stripped.stamp)
 
 # The other platforms' libraries, each built in a folder of its own below
 # platforms/ with its toolchain (cmake/toolchains/), for one package of all.
-# JQX_PACKAGE_PLATFORMS names toolchain files without .cmake, or is "all":
-# every toolchain there.
+# JQX_PACKAGE_PLATFORMS names toolchain files without .cmake, and macos for
+# the Mac libraries of cmake/macos/build-macos.sh; or it is "all": every
+# toolchain there and macos.
 set(JQX_PACKAGE_PLATFORMS "" CACHE STRING
-  "Toolchains (cmake/toolchains/NAME.cmake) whose libraries join the package, or all")
-set(JQX_PACKAGE_JOBS 4 CACHE STRING "Parallel jobs of each other platform's build")
+  "Toolchains (cmake/toolchains/NAME.cmake) and macos, whose libraries join the package, or all")
+if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+  set(JQX_PACKAGE_JOBS $ENV{CMAKE_BUILD_PARALLEL_LEVEL} CACHE STRING
+    "Parallel jobs of each other platform's build")
+else()
+  set(JQX_PACKAGE_JOBS 4 CACHE STRING "Parallel jobs of each other platform's build")
+endif()
+option(JQX_PACKAGE_AGAIN "Test that a second build of the package gives the same bytes" OFF)
 set(JQX_PACKAGE_DIRS ${JQX_STRIPPED_DIR})
 set(JQX_PACKAGE_DEPENDS jqx_stripped ${PROJECT_BINARY_DIR}/stripped.stamp)
 set(JQX_PACKAGE_LIBRARIES "${JQX_STRIPPED}")
@@ -145,13 +152,28 @@ if(JQX_PACKAGE_PLATFORMS STREQUAL "all")
     ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
   string(REPLACE ".cmake" "" JQX_PACKAGE_PLATFORMS "${toolchains}")
   list(SORT JQX_PACKAGE_PLATFORMS)
+  list(APPEND JQX_PACKAGE_PLATFORMS macos)
 endif()
 foreach(platform ${JQX_PACKAGE_PLATFORMS})
+  set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
+  if(platform STREQUAL "macos")
+    # Mac x86-64, Mac arm64 and Mac Universal, built afresh each time (the
+    # compiler's own cache keeps that short after the first).
+    add_custom_target(jqx_platform_macos
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/macos/build-macos.sh ${dir}/work ${dir}/stripped
+      COMMAND ${CMAKE_COMMAND} -E touch ${dir}/stripped.stamp
+      BYPRODUCTS ${dir}/stripped.stamp
+      COMMENT "Building the macOS libraries with cmake/macos/build-macos.sh"
+      USES_TERMINAL
+      VERBATIM)
+    list(APPEND JQX_PACKAGE_DIRS ${dir}/stripped)
+    list(APPEND JQX_PACKAGE_DEPENDS jqx_platform_macos ${dir}/stripped.stamp)
+    continue()
+  endif()
   set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake)
   if(NOT EXISTS ${toolchain})
     message(FATAL_ERROR "no toolchain cmake/toolchains/${platform}.cmake")
   endif()
-  set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
   add_custom_target(jqx_platform_${platform}
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${dir} -G ${CMAKE_GENERATOR}
             --toolchain ${toolchain} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DJQX_TESTS=OFF
@@ -229,7 +251,16 @@ if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
     add_test(NAME package_platforms
       COMMAND ${PROJECT_SOURCE_DIR}/tools/check_package.sh ${CMAKE_COMMAND} $<TARGET_FILE:jqxpack>
               ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX} ${JQX_PACKAGE_DIRS})
+    if(JQX_PACKAGE_AGAIN)
+      add_test(NAME package_built_again COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+        -DWORK=${PROJECT_BINARY_DIR}/again -DPACKAGE=${JQX_PACKAGE} "-DGENERATOR=${CMAKE_GENERATOR}"
+        -DBUILD_TYPE=${CMAKE_BUILD_TYPE} "-DPLATFORMS=$CACHE{JQX_PACKAGE_PLATFORMS}"
+        -P ${PROJECT_SOURCE_DIR}/cmake/check_package_again.cmake)
+    endif()
     # The host takes this platform's library straight out of it.
-    add_test(NAME package_loads COMMAND jqxhost list --summary ${JQX_PACKAGE})
+    add_test(NAME package_loads COMMAND ${CMAKE_COMMAND} -DJQXHOST=$<TARGET_FILE:jqxhost>
+      -DPACKAGE=${JQX_PACKAGE} "-DPLATFORM=${JQX_PLATFORM_DIR}"
+      -DWORK=${PROJECT_BINARY_DIR}/package_load
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_package_load.cmake)
   endif()
 endif()

@@ -53,9 +53,9 @@ void Kernels(Input& in) {
   const size_t n = in.word() % 200;
   // Placements: near each other often, so partial overlaps are common.
   const size_t s = in.word() % (kArena - n);
-  const size_t near = in.byte();
-  const size_t t = near & 1 ? (s + near / 2) % (kArena - n) : in.word() % (kArena - n);
-  const size_t d = near & 2 ? (s + in.byte() % 40) % (kArena - n) : in.word() % (kArena - n);
+  const size_t nearby = in.byte();
+  const size_t t = nearby & 1 ? (s + nearby / 2) % (kArena - n) : in.word() % (kArena - n);
+  const size_t d = nearby & 2 ? (s + in.byte() % 40) % (kArena - n) : in.word() % (kArena - n);
   const uint8_t mask = in.byte();
 
   Bytes start(kArena);

@@ -1,7 +1,10 @@
 #!/bin/bash
 # Checks a shipped library: it exports REALPluginMain and nothing else, needs
 # nothing but the system's libraries, and (Linux) no glibc newer than 2.28.
-# Prints what it saw.   check_library.sh LIBRARY
+# Prints the lines of the system's tools it judged by: objdump -p's export
+# table and DLL names for a DLL, nm -D and readelf -d for an ELF library, the
+# export trie and the load commands for a Mach-O (thin or universal) one.
+#   check_library.sh LIBRARY
 set -euo pipefail
 lib=$1
 here=$(dirname "$0")
@@ -9,26 +12,57 @@ fail() {
   echo "$lib: $*" >&2
   exit 1
 }
+show() {
+  local what=$1 lines=$2
+  echo "  $what:"
+  sed 's/^/    /' <<<"$lines"
+}
 [[ -f $lib ]] || fail "no such file"
 magic=$(head -c 4 "$lib" | od -An -tx1 | tr -d ' \n')
+echo "$lib"
 case $magic in
   7f454c46) # ELF
-    exports=$(readelf -W --dyn-syms "$lib" | awk '$5 != "LOCAL" && $7 != "UND" && $8 != "" && NR > 3 {print $8}' | sed 's/@.*//' | sort -u)
-    needed=$(readelf -W -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    symbols=$(nm -D --defined-only "$lib")
+    dynamic=$(readelf -W -d "$lib" | grep '(NEEDED)')
+    show "nm -D --defined-only" "$symbols"
+    show "readelf -d (NEEDED)" "$dynamic"
+    exports=$(awk 'NF == 3 && $2 != "A" {print $3}' <<<"$symbols" | sed 's/@.*//' | sort -u)
+    needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
     allowed='^(libc\.so\.6|libm\.so\.6|libgcc_s\.so\.1|libdl\.so\.2|libpthread\.so\.0|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1)$'
     ;;
   4d5a*) # PE
-    dump=$( (x86_64-w64-mingw32-objdump -p "$lib" 2>/dev/null || objdump -p "$lib") )
-    exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^\t\[/ {print $NF; next} on {on = 0}' <<<"$dump" | sort -u)
-    needed=$(sed -n 's/^\tDLL Name: //p' <<<"$dump")
+    dump=$( (x86_64-w64-mingw32-objdump -p "$lib" 2>/dev/null || objdump -p "$lib"))
+    table=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; print; next} on && /^\t\[/ {print; next} on {on = 0}' <<<"$dump")
+    dlls=$(grep $'^\tDLL Name: ' <<<"$dump")
+    show "objdump -p (exports)" "$table"
+    show "objdump -p (imports)" "$dlls"
+    exports=$(awk '/^\t\[/ {print $NF}' <<<"$table" | sort -u)
+    needed=$(sed -n 's/^\tDLL Name: //p' <<<"$dlls")
     allowed='^(KERNEL32|kernel32|msvcrt|USER32|ADVAPI32|ntdll|api-ms-win-[a-z0-9-]+)\.dll$'
     ;;
-  *) fail "neither ELF nor PE" ;;
+  cffaedfe | cafebabe) # Mach-O 64-bit, universal: each architecture
+    archs=$(llvm-lipo-14 -archs "$lib")
+    trie=$(llvm-objdump-14 --macho --exports-trie --arch=all "$lib")
+    loads=$(for a in $archs; do
+      echo "($a)"
+      llvm-otool-14 -arch "$a" -L "$lib" | tail -n +2
+    done)
+    show "llvm-objdump --macho --exports-trie" "$trie"
+    show "llvm-otool -L" "$loads"
+    exports=$(awk '/^0x/ {print $2}' <<<"$trie" | sort -u)
+    needed=$(awk '/^\t/ {print $1}' <<<"$loads" | grep -v '/libMemoryBlockJQX\.dylib$' | sort -u)
+    allowed='^/usr/lib/libSystem\.B\.dylib$'
+    [[ $(wc -l < <(grep '^0x' <<<"$trie")) == $(wc -w <<<"$archs") ]] ||
+      fail "not one export trie entry for each of: $archs"
+    ;;
+  *) fail "neither ELF, PE nor Mach-O" ;;
 esac
-echo "$lib"
 echo "  exports: $(tr '\n' ' ' <<<"$exports")"
 echo "  needs:   $(tr '\n' ' ' <<<"$needed")"
-[[ $exports == REALPluginMain ]] || fail "exports more than REALPluginMain: $(tr "\n" " " <<<"$exports")"
+case $magic in
+  cffaedfe | cafebabe) [[ $exports == _REALPluginMain ]] ;;
+  *) [[ $exports == REALPluginMain ]] ;;
+esac || fail "exports more than REALPluginMain: $(tr "\n" " " <<<"$exports")"
 while read -r dep; do
   [[ -z $dep || $dep =~ $allowed ]] || fail "needs $dep, not a system library"
 done <<<"$needed"

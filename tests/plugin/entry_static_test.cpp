@@ -163,15 +163,15 @@ TEST_F(StaticEntryTest, OldCombinationFixedOnTheRegisteredClassBelow2020_02) {
   EXPECT_EQ(recorder().classes[1]->version, 13u);
 }
 
-// The copy of the plugin file beside this test binary, loaded afresh so that
-// none of its services is cached yet.
+// A copy of the plugin this build made, loaded afresh so that none of its
+// services is cached yet.
 class FreshPlugin {
  public:
   FreshPlugin() {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path original = dir / "libMemoryBlockJQX.so";
-    copy_ = fs::temp_directory_path() / ("jqx_fresh_" + std::to_string(getpid()) + ".so");
+    const fs::path original = JQX_BUILT_PLUGIN;
+    copy_ = fs::temp_directory_path() /
+            ("jqx_fresh_" + std::to_string(getpid()) + original.extension().string());
     std::error_code ec;
     fs::copy_file(original, copy_, fs::copy_options::overwrite_existing, ec);
     if (ec) return;
@@ -209,7 +209,7 @@ void* LateMethodResolver(const char* entry) {
 TEST_F(StaticEntryTest, MissingMethodServiceIsAskedForAgainBeforeEachRecord) {
   FreshPlugin plugin;
   auto main = plugin.main();
-  ASSERT_NE(main, nullptr) << "no fresh copy of libMemoryBlockJQX.so beside the test binary";
+  ASSERT_NE(main, nullptr) << "no fresh copy of " << JQX_BUILT_PLUGIN;
   gMethodAsks = 0;
   gMissingAsks = 3;
   main(&LateMethodResolver);

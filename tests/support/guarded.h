@@ -17,7 +17,13 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#error "guarded pages: port the functions in guarded_os (VirtualAlloc, VirtualProtect)"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <signal.h>
 #include <sys/mman.h>
@@ -27,6 +33,74 @@
 // ---------------------------------------------------------------- the system's part
 
 namespace guarded_os {
+
+#if defined(_WIN32)
+
+inline size_t PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return static_cast<size_t>(info.dwPageSize);
+}
+
+// As on POSIX below: [none][run 0][none][run 1]...[none], reserved and
+// committed at once, the runs then opened for reading and writing.
+inline uint8_t* MapRuns(size_t runs, size_t run, size_t page) {
+  const size_t total = runs * (run + page) + page;
+  void* map = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+  if (map == nullptr) return nullptr;
+  uint8_t* first = static_cast<uint8_t*>(map) + page;
+  for (size_t k = 0; k < runs; ++k) {
+    DWORD old;
+    if (!VirtualProtect(first + k * (run + page), run, PAGE_READWRITE, &old)) {
+      VirtualFree(map, 0, MEM_RELEASE);
+      return nullptr;
+    }
+  }
+  return first;
+}
+
+inline void Unmap(uint8_t* first, size_t, size_t, size_t page) {
+  VirtualFree(first - page, 0, MEM_RELEASE);
+}
+
+// Calls note() when an access faults (an access violation, first in line of
+// the process's exception handlers), then passes the fault on to the
+// handlers after it: the C runtime's signal handlers, else the system's end
+// of the process. nullptr removes it.
+inline void OnAccessFault(void (*note)()) {
+  static void (*volatile current)() = nullptr;
+  static void* handle = nullptr;
+  struct Handler {
+    static LONG CALLBACK Run(EXCEPTION_POINTERS* info) {
+      void (*run)() = current;
+      if (run != nullptr && info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        current = nullptr;  // once: the fault ends the process
+        run();
+      }
+      return EXCEPTION_CONTINUE_SEARCH;
+    }
+  };
+  current = note;
+  if (note != nullptr && handle == nullptr) {
+    handle = AddVectoredExceptionHandler(1, Handler::Run);
+  } else if (note == nullptr && handle != nullptr) {
+    RemoveVectoredExceptionHandler(handle);
+    handle = nullptr;
+  }
+}
+
+// Safe inside a fault handler: no C runtime lock taken.
+inline void WriteError(const char* text, size_t n) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  while (n > 0) {
+    DWORD w = 0;
+    if (!WriteFile(err, text, static_cast<DWORD>(n), &w, nullptr) || w == 0) return;
+    text += w;
+    n -= w;
+  }
+}
+
+#else
 
 inline size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
@@ -91,6 +165,8 @@ inline void WriteError(const char* text, size_t n) {
     n -= static_cast<size_t>(w);
   }
 }
+
+#endif
 
 }  // namespace guarded_os
 

@@ -3,10 +3,12 @@
 #   run.sh PREFIX PROGRAM [ARGS...]
 # The prefix is made on first use (under a lock, as tests start in parallel);
 # wine's own messages are off, the program's output and exit code pass through.
+# A program that faults ends at once, without wine's debugger starting on it.
+# Each call takes a lock and asks for a server: a few milliseconds.
 set -euo pipefail
 prefix=$1
 shift
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [[ ! -f $prefix/system.reg ]]; then
   mkdir -p "$(dirname "$prefix")"
   (
@@ -17,4 +19,14 @@ if [[ ! -f $prefix/system.reg ]]; then
     fi
   ) 9>"$prefix.lock"
 fi
+# The programs of one run share a wine server, which stays 10 s after the
+# last of them. Whoever starts it starts its system processes too, and those
+# keep the standard output and error they were started with until the server
+# ends: so they get none of a program's (ctest would wait for them to close).
+(
+  flock 9
+  if wineserver -p10 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$prefix.lock"
 exec wine "$@"
