@@ -37,8 +37,11 @@ void RaiseNil(bool debug, const char* what, const char* message) {
 
 // The one sequence of the family. Sizes are taken as 64-bit values by every
 // member, and a passed destination shorter than n receives only what it holds.
-REALmemoryBlock CombineBlocks(Member member, REALmemoryBlock source, REALmemoryBlock second,
-                              int64_t mask, REALmemoryBlock dest) {
+inline __attribute__((always_inline)) REALmemoryBlock CombineBlocks(Member member,
+                                                                    REALmemoryBlock source,
+                                                                    REALmemoryBlock second,
+                                                                    int64_t mask,
+                                                                    REALmemoryBlock dest) {
   const Traits& m = kTraits[static_cast<int>(member)];
   const bool debug = DebugOn();
   if (debug) {
