@@ -124,7 +124,24 @@ inline bool EqualShort(const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 // Length of the common prefix of a[0, m) and b[0, m), a word at a time.
-size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m);
+// Inline: the vector searches call it for short tails while their vectors
+// are live, and a call would make them save those to the stack.
+inline size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
+  using simd::Load64;
+  size_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+    const uint64_t x = Load64(a + i), y = Load64(b + i);
+    if (x != y) return i + FirstHit(x ^ y);
+  }
+  if (i == m) return m;
+  if (m < 8) {
+    while (i < m && a[i] == b[i]) ++i;
+    return i;
+  }
+  // The last word overlaps bytes already found equal.
+  const uint64_t x = Load64(a + m - 8), y = Load64(b + m - 8);
+  return x == y ? m : m - 8 + FirstHit(x ^ y);
+}
 
 // The value of a set that holds exactly one, for a plain byte search.
 inline bool SingleValue(const ByteSet& set, uint8_t* value) {

@@ -13,22 +13,6 @@ namespace jqx::bytes_internal {
 
 using jqx::simd::Load64;
 
-size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
-  size_t i = 0;
-  for (; i + 8 <= m; i += 8) {
-    const uint64_t x = Load64(a + i), y = Load64(b + i);
-    if (x != y) return i + FirstHit(x ^ y);
-  }
-  if (i == m) return m;
-  if (m < 8) {
-    while (i < m && a[i] == b[i]) ++i;
-    return i;
-  }
-  // The last word overlaps bytes already found equal.
-  const uint64_t x = Load64(a + m - 8), y = Load64(b + m - 8);
-  return x == y ? m : m - 8 + FirstHit(x ^ y);
-}
-
 NibbleTables MakeNibbleTables(const ByteSet& set) {
   NibbleTables t{};
   for (unsigned h = 0; h < 16; ++h) {
