@@ -137,29 +137,15 @@ bool Encode(const std::u32string& in, uint32_t to, std::string* out) {
   return true;
 }
 
-bool PureAscii(const std::string& s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool KnownEncoding(uint32_t encoding) { return IconvName(encoding) != nullptr; }
 
-bool Convert(const std::string& in, uint32_t from, uint32_t to, std::string* out) {
-  if (!KnownEncoding(to)) return false;
-  if (from == kREALTextEncodingUnknown) {
-    // Bytes of unknown meaning only pass when they cannot mean two things.
-    if (!PureAscii(in)) return false;
-    from = kREALTextEncodingASCII;
-  }
-  if (!KnownEncoding(from)) return false;
-  if (std::strcmp(IconvName(from), IconvName(to)) == 0) {
-    *out = in;
-    return true;
-  }
+bool SameConversion(uint32_t from, uint32_t to) {
+  return std::strcmp(IconvName(from), IconvName(to)) == 0;
+}
+
+bool Transcode(const std::string& in, uint32_t from, uint32_t to, std::string* out) {
   std::u32string text;
   return Decode(in, from, &text) && Encode(text, to, out);
 }

@@ -271,34 +271,16 @@ void Encode(const std::u32string& in, const Codec& c, std::string* out) {
   }
 }
 
-bool PureAscii(const std::string& s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool KnownEncoding(uint32_t encoding) { return CodecOf(encoding) != nullptr; }
 
-bool Convert(const std::string& in, uint32_t from, uint32_t to, std::string* out) {
-  if (!KnownEncoding(to)) return false;
-  if (from == kREALTextEncodingUnknown) {
-    // Bytes of unknown meaning only pass when they cannot mean two things.
-    if (!PureAscii(in)) return false;
-    from = kREALTextEncodingASCII;
-  }
-  if (!KnownEncoding(from)) return false;
-  const Codec& source = *CodecOf(from);
-  const Codec& target = *CodecOf(to);
-  if (&source == &target) {
-    *out = in;
-    return true;
-  }
+bool SameConversion(uint32_t from, uint32_t to) { return CodecOf(from) == CodecOf(to); }
+
+bool Transcode(const std::string& in, uint32_t from, uint32_t to, std::string* out) {
   std::u32string text;
-  Decode(in, source, &text);
-  Encode(text, target, out);
+  Decode(in, *CodecOf(from), &text);
+  Encode(text, *CodecOf(to), out);
   return true;
 }
 

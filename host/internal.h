@@ -205,9 +205,15 @@ Header* Live(const void* handle, const char* service);
 
 void* Resolve(const char* entry);
 
-// Text conversion between host encoding numbers; false for an unknown number.
+// Text conversion between host encoding numbers; false for an unknown number
+// (encoding_rule.cpp).
 bool Convert(const std::string& in, uint32_t from, uint32_t to, std::string* out);
+// What each platform's encoding file gives it: the numbers it converts,
+// whether two of them are one conversion, and the conversion of two known,
+// different ones.
 bool KnownEncoding(uint32_t encoding);
+bool SameConversion(uint32_t from, uint32_t to);
+bool Transcode(const std::string& in, uint32_t from, uint32_t to, std::string* out);
 
 // Log capture around load and checked calls (process-wide): the plugin's
 // lines go to *lines, the others straight on to standard error.
