@@ -36,11 +36,6 @@ inline const MinMaxKernels& MinMaxes() {
   return *chosen;
 }
 
-inline void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
-                   bool is_signed, bool is_max) {
-  MinMaxes().MinMax(dst, a, b, count, width, is_signed, is_max);
-}
-
 // Elements [i, count) one at a time: the portable form and the vector forms'
 // heads and tails.
 template <class T, bool kMax>
