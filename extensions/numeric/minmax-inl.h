@@ -18,15 +18,17 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
   constexpr size_t N = D::kBytes, kLanes = N / sizeof(T);
   size_t i = 0;
   for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-    const size_t o = i * sizeof(T);
-    const auto a0 = LoadU(d, a + o), a1 = LoadU(d, a + o + N);
-    const auto b0 = LoadU(d, b + o), b1 = LoadU(d, b + o + N);
-    if constexpr (kStream) {
-      Stream(d, dst + o, MinMaxOf<D, T, kMax>(d, a0, b0));
-      Stream(d, dst + o + N, MinMaxOf<D, T, kMax>(d, a1, b1));
-    } else {
-      StoreU(d, dst + o, MinMaxOf<D, T, kMax>(d, a0, b0));
-      StoreU(d, dst + o + N, MinMaxOf<D, T, kMax>(d, a1, b1));
+    // Each result is stored before the next vector is loaded: with both
+    // loads of a step ahead of both stores, 4 KiB took a fifth longer on
+    // a processor whose loads and stores otherwise keep pace.
+    for (size_t k = 0; k < 2 * N; k += N) {
+      const size_t o = i * sizeof(T) + k;
+      const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
+      if constexpr (kStream) {
+        Stream(d, dst + o, r);
+      } else {
+        StoreU(d, dst + o, r);
+      }
     }
   }
   if constexpr (kStream) Fence(d);
