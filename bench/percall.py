@@ -20,7 +20,7 @@ import sys
 import tempfile
 from collections import defaultdict
 
-KERNEL = re.compile(r"::(sse2|ssse3|sse41|avx2|neon|portable)::|Portable|_internal::|^(__)?mem|^str")
+KERNEL = re.compile(r"::(sse2|ssse3|sse41|avx2|avx512|neon|portable)::|Portable|_internal::|^(__)?mem|^str")
 
 
 def demangle(names):

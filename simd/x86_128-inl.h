@@ -4,7 +4,7 @@
 // the others have an SSE2 form, and some a faster one from a higher level.
 //
 // Included inside a per-target namespace of a kernel's x86 entry file (see
-// simd/target.h), after <immintrin.h>, <cstddef>, <cstdint> and
+// simd/target.h), after simd/x86_intrinsics.h, <cstddef>, <cstdint> and
 // "simd/level.h"; it includes nothing itself and has no include guard.
 //
 // Masks are vectors whose lanes are all ones or all zeros. The mask queries

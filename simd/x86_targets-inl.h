@@ -7,13 +7,15 @@
 //   #include "simd/x86_targets-inl.h"
 //   const MinMaxKernels* MinMaxVectorKernels(simd::Level l) { return TargetTable(l); }
 //
-// Each level gets a namespace of its own (sse2, ssse3, sse41, avx2) holding
-// the shared loops, the descriptor D of that level (X128<level>, or X256 for
-// AVX2) and the family's loops, which define kKernels; the AVX2 one always,
-// SSE2 always, SSSE3 and SSE4.1 when asked for. JQX_TARGETS_FIRST_INL, when
+// Each level gets a namespace of its own (sse2, ssse3, sse41, avx2, avx512)
+// holding the shared loops, the descriptor D of that level (X128<level>, X256
+// for AVX2, X512 for AVX-512) and the family's loops, which define kKernels;
+// the AVX2 one always, SSE2 always, SSSE3, SSE4.1 and AVX-512 when asked for
+// (JQX_TARGETS_AVX512 1: the family's loops use only what X512 offers). JQX_TARGETS_FIRST_INL, when
 // set, is included before the descriptor (loops written over an engine of
 // their own). TargetTable(level) gives the level's kKernels, or nullptr.
-// Needs <immintrin.h>, simd/level.h and simd/target.h; undefines its macros.
+// Needs simd/x86_intrinsics.h, simd/level.h and simd/target.h; undefines its
+// macros.
 
 #ifndef JQX_TARGETS_INL
 #error "JQX_TARGETS_INL names the family's loops"
@@ -23,6 +25,9 @@
 #endif
 #ifndef JQX_TARGETS_SSE41
 #define JQX_TARGETS_SSE41 0
+#endif
+#ifndef JQX_TARGETS_AVX512
+#define JQX_TARGETS_AVX512 0
 #endif
 
 namespace sse2 {
@@ -76,9 +81,29 @@ using D = X256;
 }  // namespace avx2
 JQX_TARGET_END
 
+#if JQX_TARGETS_AVX512
+JQX_TARGET_AVX512_BEGIN
+namespace avx512 {
+#ifdef JQX_TARGETS_FIRST_INL
+#include JQX_TARGETS_FIRST_INL
+#endif
+#include "simd/loops-inl.h"
+#include "simd/x86_128-inl.h"
+#include "simd/x86_256-inl.h"
+#include "simd/x86_512-inl.h"
+using D = X512;
+#include JQX_TARGETS_INL
+}  // namespace avx512
+JQX_TARGET_END
+#endif
+
 // The table of a level, or nullptr for one without.
 inline const decltype(sse2::kKernels)* TargetTable(simd::Level level) {
   switch (level) {
+#if JQX_TARGETS_AVX512
+    case simd::kAVX512:
+      return &avx512::kKernels;
+#endif
     case simd::kAVX2:
       return &avx2::kKernels;
 #if JQX_TARGETS_SSE41
@@ -100,3 +125,4 @@ inline const decltype(sse2::kKernels)* TargetTable(simd::Level level) {
 #undef JQX_TARGETS_FIRST_INL
 #undef JQX_TARGETS_SSSE3
 #undef JQX_TARGETS_SSE41
+#undef JQX_TARGETS_AVX512

@@ -32,20 +32,27 @@ JQX_INLINE void VectorAt(D d, const AndBitsStep& step, size_t i) {
   StoreU(d, step.t + i, AndNot(d, c, LoadU(d, step.t + i)));
 }
 
-// The bytes before `to` reaches a vector boundary, each once: the pieces of
-// the word pass, then a half vector. Stores that split cache lines halve the
-// speed of the loops. n must be at least a vector.
+// The narrower vectors of a head of h bytes, smallest first, from i on.
 template <class D, class Step>
-JQX_INLINE size_t Head(D, const Step& step, const uint8_t* to) {
-  const size_t h = (0 - reinterpret_cast<uintptr_t>(to)) & (D::kBytes - 1);
-  size_t i = Pieces(step, h & 15);
+JQX_INLINE size_t HeadVectors(const Step& step, size_t h, size_t i) {
   if constexpr (D::kBytes > 16) {
-    if (h & 16) {
-      VectorAt(typename D::Half(), step, i);
-      i += 16;
+    using H = typename D::Half;
+    i = HeadVectors<H>(step, h, i);
+    if (h & H::kBytes) {
+      VectorAt(H(), step, i);
+      i += H::kBytes;
     }
   }
   return i;
+}
+
+// The bytes before `to` reaches a vector boundary, each once: the pieces of
+// the word pass, then the narrower vectors. Stores that split cache lines
+// halve the speed of the loops. n must be at least a vector.
+template <class D, class Step>
+JQX_INLINE size_t Head(D, const Step& step, const uint8_t* to) {
+  const size_t h = (0 - reinterpret_cast<uintptr_t>(to)) & (D::kBytes - 1);
+  return HeadVectors<D>(step, h, Pieces(step, h & 15));
 }
 
 template <bool kStream, class D, class V>

@@ -1,7 +1,5 @@
 // Mirroring bits in bytes and bit expansion for SSE2, SSSE3 (nibble tables
 // and byte shuffles) and AVX2.
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "extensions/bits/mirror_internal.h"
 #include "simd/level.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::mirror_internal {
 

@@ -51,14 +51,41 @@ template <class D>
 struct EqualTo : HitMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq8(d, v, needle); }
 };
 
 template <class D>
 struct DifferentFrom : MissMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE V Mark(D d, V v) const { return Eq8(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq8(d, v, needle); }
+};
+
+// The same hits marked in the vector registers, for a descriptor whose
+// comparisons give mask registers (joined one at a time, those cost more
+// than the loads): the mark is v ^ needle, zero where the byte equals the
+// needle; hits join with the unsigned minimum, misses with Or, and only the
+// join is compared.
+template <class D>
+struct EqualToInVectors {
+  static constexpr bool kWhere = true;
+  using V = typename D::V;
+  V needle;
+  JQX_INLINE V Mark(D d, V v) const { return Xor(d, v, needle); }
+  static JQX_INLINE V Join(D d, V a, V b) { return Min<uint8_t>(d, a, b); }
+  static JQX_INLINE bool None(D d, V m) { return !AnyTrue(d, Eq8(d, m, Zero(d))); }
+  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, Eq8(d, m, Zero(d))); }
+};
+
+template <class D>
+struct DifferentFromInVectors {
+  static constexpr bool kWhere = true;
+  using V = typename D::V;
+  V needle;
+  JQX_INLINE V Mark(D d, V v) const { return Xor(d, v, needle); }
+  static JQX_INLINE V Join(D d, V a, V b) { return Or(d, a, b); }
+  static JQX_INLINE bool None(D d, V m) { return AllZero(d, m); }
+  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, Not(d, Eq8(d, m, Zero(d)))); }
 };
 
 // A hit is a byte other than zero: the bytes are their own marks. Only
@@ -80,7 +107,7 @@ template <class D>
 struct InSet : MissMarks {
   using V = typename D::V;
   V low_rows, high_rows, row_bit;
-  JQX_INLINE V Mark(D d, V v) const {
+  JQX_INLINE auto Mark(D d, V v) const {
     const V rows = Or(d, TableLookupBytes(d, low_rows, v),
                       TableLookupBytes(d, high_rows, Xor(d, v, Set1(d, 0x80))));
     const V hi = And(d, ShiftRight16<4>(d, v), Set1(d, 0x0F));
@@ -125,7 +152,8 @@ JQX_INLINE size_t FirstMarked(D d, const P& pol, const V* m) {
 // kAligned), or kNotFound; without P::kWhere, 0 for a hit anywhere among them.
 template <size_t k, bool kAligned, class D, class P>
 JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
-  typename D::V mark[k];
+  // Vectors, or the mask registers of a descriptor that has them.
+  decltype(pol.Mark(d, LoadU(d, q))) mark[k];
   MarkVectors<0, k, kAligned>(d, pol, q, mark);
   if (pol.None(d, JoinMarks<k>(d, pol, mark))) return kNotFound;
   if constexpr (P::kWhere) {
@@ -171,10 +199,11 @@ JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   return r == kNotFound ? kNotFound : n - N + r;
 }
 
-// The single-byte scans take eight vectors a step at 32 bytes and four at 16:
-// one mask query per 256 or 64 bytes keeps the loop on the load ports.
+// The single-byte scans take eight vectors a step at 32 bytes and four at 16
+// and 64: one mask query per 256 bytes (64 at 16) keeps the loop on the load
+// ports.
 template <class D>
-constexpr size_t kByteScanStep = D::kBytes > 16 ? 8 : 4;
+constexpr size_t kByteScanStep = D::kBytes == 32 ? 8 : 4;
 
 template <bool kDiffer, class D>
 JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
@@ -187,7 +216,11 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
       return ScanShort(p, n, EqualWord{kOnes * v});
     }
   }
-  if constexpr (kDiffer) {
+  if constexpr (kDiffer && D::kBytes == 64) {
+    return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{Set1(d, v)}, p, n);
+  } else if constexpr (D::kBytes == 64) {
+    return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{Set1(d, v)}, p, n);
+  } else if constexpr (kDiffer) {
     return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1(d, v)}, p, n);
   } else {
     return ScanLoop<kByteScanStep<D>>(d, EqualTo<D>{{}, Set1(d, v)}, p, n);
@@ -319,8 +352,8 @@ JQX_INLINE size_t CommonPrefix(D d, const uint8_t* a, const uint8_t* b, size_t m
 
 // Tries the candidate starts c + lane of the set lanes in order; true when
 // the pass ends here, with *out.
-template <class D>
-JQX_INLINE bool Candidates(D d, Searcher& s, size_t c, TrueLanes lanes, Outcome* out) {
+template <class D, class Lanes>
+JQX_INLINE bool Candidates(D d, Searcher& s, size_t c, Lanes lanes, Outcome* out) {
   for (; lanes.Any(); lanes.DropFirst()) {
     const size_t at = c + lanes.First();
     bool match;
@@ -374,7 +407,7 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
     // The last window overlaps starts already tried; drop those.
     s.credit += count - c;
     const size_t last = count - N;
-    TrueLanes lanes = LanesOf(d, window(last));
+    auto lanes = LanesOf(d, window(last));
     lanes.DropBelow(c - last);
     if (Candidates(d, s, last, lanes, &out)) return out;
   }

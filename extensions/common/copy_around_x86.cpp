@@ -1,6 +1,4 @@
 // The copy around the caches for SSE2 and AVX2.
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "simd/cache.h"
 #include "simd/level.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::copy_around_internal {
 

@@ -1,6 +1,4 @@
-// The element-wise minimum and maximum for SSE2, SSE4.1 and AVX2.
-#include <immintrin.h>
-
+// The element-wise minimum and maximum for SSE2, SSE4.1, AVX2 and AVX-512.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,10 +6,12 @@
 #include "extensions/numeric/stream_store_internal.h"
 #include "simd/level.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::minmax_internal {
 
 #define JQX_TARGETS_INL "extensions/numeric/minmax-inl.h"
+#define JQX_TARGETS_AVX512 1
 #define JQX_TARGETS_SSE41 1
 #include "simd/x86_targets-inl.h"
 

@@ -1,6 +1,4 @@
 // The colour key and the channel sums for SSE2, SSE4.1 and AVX2.
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::pixels_internal {
 

@@ -1,6 +1,4 @@
 // Narrowing and widening samples for SSE2, SSE4.1 and AVX2.
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +6,7 @@
 #include "extensions/numeric/stream_store_internal.h"
 #include "simd/level.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::sample_width_internal {
 

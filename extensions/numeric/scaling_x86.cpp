@@ -1,6 +1,4 @@
 // Scaling for SSE2, SSE4.1 and AVX2.
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
+#include "simd/x86_intrinsics.h"
 
 namespace jqx::scaling_internal {
 

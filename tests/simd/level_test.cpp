@@ -19,11 +19,12 @@ TEST(SimdLevel, NamesOfTheLevels) {
                {"ssse3", simd::kSSSE3},
                {"sse41", simd::kSSE41},
                {"avx2", simd::kAVX2},
+               {"avx512", simd::kAVX512},
                {"neon", simd::kNEON},
                {"AVX2", -1},
                {"sse4.1", -1},
                {"", -1},
-               {"avx512", -1},
+               {"avx-512", -1},
                {"sse2 ", -1},
                {"NEON", -1}};
   for (const auto& c : cases) {
