@@ -7,8 +7,13 @@
 // multiplier in every lane.
 template <Divider::Kind K, class D, class V>
 JQX_INLINE V Quotients(D d, V x, V mul, unsigned shift) {
-  if constexpr (K == Divider::kShift) {
+  if constexpr (K == Divider::kKeep) {
+    return x;
+  } else if constexpr (K == Divider::kShift && D::kLevel == jqx::simd::kNEON) {
     return ShiftRightBy16(d, x, shift);
+  } else if constexpr (K == Divider::kShift) {
+    // x86's shift by a count in a register is slower than the multiply.
+    return MulHighU16(d, x, mul);
   } else if constexpr (K == Divider::kBy257) {
     return ShiftRight16<8>(d, MulHighU16(d, x, mul));
   } else {
@@ -64,6 +69,9 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
 
 template <Divider::Kind K, bool kMask>
 void Narrow(const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
+  if constexpr (K == Divider::kShift) {
+    if (dv.shift == 0) return Narrow<Divider::kKeep, kMask>(src, dst, count, dv);
+  }
   if (count >= numeric_internal::kStreamFrom) {
     const size_t head = numeric_internal::ElementsToAlign(dst, 1, D::kBytes);
     NarrowTail<K>(src, dst, 0, head, dv);

@@ -13,10 +13,13 @@ namespace jqx::sample_width_internal {
 // How UShortToByte divides by a divisor in 1..65535: by a shift for powers of
 // two, by 0xFF01 multiply-high for 257, else by a 16-bit multiply-high with
 // the rounding step of exact division by invariant integers.
+// The x86 vector forms take a shift by s >= 1 as the high half of a multiply
+// by 2^(16 - s), and every vector form divisor 1 as kKeep, which no Divider
+// holds.
 struct Divider {
-  enum Kind { kShift, kBy257, kMagic } kind;
+  enum Kind { kShift, kBy257, kMagic, kKeep } kind;
   unsigned shift;       // kShift: the power; kMagic: the final shift
-  uint16_t multiplier;  // kMagic
+  uint16_t multiplier;  // kMagic; kShift: 2^(16 - shift), 0 for shift 0
 };
 Divider MakeDivider(uint16_t divisor);
 uint16_t Divide(const Divider& d, uint16_t x);
@@ -63,7 +66,9 @@ void Pack12To8(uint8_t* p, size_t groups);
 
 template <Divider::Kind K>
 inline uint16_t DivideAs(const Divider& d, uint16_t x) {
-  if constexpr (K == Divider::kShift) {
+  if constexpr (K == Divider::kKeep) {
+    return x;
+  } else if constexpr (K == Divider::kShift) {
     return static_cast<uint16_t>(x >> d.shift);
   } else if constexpr (K == Divider::kBy257) {
     return static_cast<uint16_t>((x * 0xFF01u) >> 24);

@@ -9,7 +9,8 @@ namespace jqx::sample_width_internal {
 
 Divider MakeDivider(uint16_t divisor) {
   if ((divisor & (divisor - 1)) == 0) {
-    return {Divider::kShift, static_cast<unsigned>(__builtin_ctz(divisor)), 0};
+    const auto shift = static_cast<unsigned>(__builtin_ctz(divisor));
+    return {Divider::kShift, shift, static_cast<uint16_t>(shift == 0 ? 0 : 1u << (16 - shift))};
   }
   if (divisor == 257) return {Divider::kBy257, 0, 0};
   // l = ceil(log2 d); the multiplier 2^16 (2^l - d) / d + 1 stays below 2^16
@@ -25,6 +26,8 @@ uint16_t Divide(const Divider& d, uint16_t x) {
       return DivideAs<Divider::kShift>(d, x);
     case Divider::kBy257:
       return DivideAs<Divider::kBy257>(d, x);
+    case Divider::kKeep:
+      return x;
     case Divider::kMagic:
       break;
   }
