@@ -67,25 +67,30 @@ struct DifferentFrom : MissMarks {
 // needle; hits join with the unsigned minimum, misses with Or, and only the
 // join is compared.
 template <class D>
-struct EqualToInVectors {
+struct XorMarks {
   static constexpr bool kWhere = true;
   using V = typename D::V;
   V needle;
   JQX_INLINE V Mark(D d, V v) const { return Xor(d, v, needle); }
-  static JQX_INLINE V Join(D d, V a, V b) { return Min<uint8_t>(d, a, b); }
-  static JQX_INLINE bool None(D d, V m) { return !AnyTrue(d, Eq8(d, m, Zero(d))); }
-  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, Eq8(d, m, Zero(d))); }
+  static JQX_INLINE auto ZeroBytes(D d, V m) { return Eq8(d, m, Zero(d)); }
 };
 
 template <class D>
-struct DifferentFromInVectors {
-  static constexpr bool kWhere = true;
+struct EqualToInVectors : XorMarks<D> {
   using V = typename D::V;
-  V needle;
-  JQX_INLINE V Mark(D d, V v) const { return Xor(d, v, needle); }
+  static JQX_INLINE V Join(D d, V a, V b) { return Min<uint8_t>(d, a, b); }
+  static JQX_INLINE bool None(D d, V m) { return !AnyTrue(d, XorMarks<D>::ZeroBytes(d, m)); }
+  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, XorMarks<D>::ZeroBytes(d, m)); }
+};
+
+template <class D>
+struct DifferentFromInVectors : XorMarks<D> {
+  using V = typename D::V;
   static JQX_INLINE V Join(D d, V a, V b) { return Or(d, a, b); }
   static JQX_INLINE bool None(D d, V m) { return AllZero(d, m); }
-  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, Not(d, Eq8(d, m, Zero(d)))); }
+  static JQX_INLINE size_t First(D d, V m) {
+    return FirstTrue(d, Not(d, XorMarks<D>::ZeroBytes(d, m)));
+  }
 };
 
 // A hit is a byte other than zero: the bytes are their own marks. Only
@@ -217,9 +222,9 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
     }
   }
   if constexpr (kDiffer && D::kBytes == 64) {
-    return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{Set1(d, v)}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{{Set1(d, v)}}, p, n);
   } else if constexpr (D::kBytes == 64) {
-    return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{Set1(d, v)}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{{Set1(d, v)}}, p, n);
   } else if constexpr (kDiffer) {
     return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1(d, v)}, p, n);
   } else {
