@@ -38,7 +38,7 @@ class TwoWay {
     // period left known to match.
     // The pair table is built here, on this call's stack, so that callers
     // which never reach two-way carry none of it.
-    const PairSkip skip(x, static_cast<size_t>(m));
+    const PairSkip skip(x, static_cast<size_t>(m), static_cast<size_t>(periodic_ ? per : m));
     ptrdiff_t j = 0, memory = -1;
     while (j <= n - m) {
       // A window whose last two bytes never end inside the pattern moves on

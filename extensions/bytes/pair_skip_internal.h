@@ -22,15 +22,20 @@ class PairSkip {
     return static_cast<uint8_t>(last + (before << 3));
   }
 
-  // For a pattern x[0, m). A pattern shorter than a pair never moves a window
-  // on (every shift 0).
-  PairSkip(const uint8_t* x, size_t m) {
+  // For a pattern x[0, m) with period `period` (x[i] == x[i + period]
+  // wherever both lie in x; m when it has none shorter). A pattern shorter
+  // than a pair never moves a window on (every shift 0). The pair ending at k
+  // is the pair ending at k + period, which is entered later and wins, so
+  // only the last `period` positions are entered: a run of one byte enters
+  // one.
+  PairSkip(const uint8_t* x, size_t m, size_t period) {
     if (m < 2) {
       std::memset(shift_, 0, sizeof shift_);
       return;
     }
     std::memset(shift_, static_cast<int>(m - 1 < kReach ? m - 1 : kReach), sizeof shift_);
-    for (size_t k = m - 1 > kReach ? m - 1 - kReach : 1; k + 1 < m; ++k) {
+    const size_t reach = period < kReach ? period : kReach;
+    for (size_t k = m - 1 > reach ? m - 1 - reach : 1; k + 1 < m; ++k) {
       shift_[Hash(x[k - 1], x[k])] = static_cast<uint8_t>(m - 1 - k);
     }
     shift_[Hash(x[m - 2], x[m - 1])] = 0;
