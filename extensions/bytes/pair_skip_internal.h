@@ -1,10 +1,11 @@
 // How far a search window may move on by its last two bytes: a table over a
 // hash of the byte pair, built once per search, no allocation. Shifts are
 // bytes, so only the pattern's last kReach + 1 positions are entered. Where a
-// pair never ends among them the window moves on by min(m - 1, kReach), never
-// more than the pair allows; where it ends at position k < m - 1, by
-// m - 1 - k (the last such k); a pair that hashes like the pattern's own last
-// pair moves it by 0, and the window must be compared. A hash shared by other
+// pair never ends among them the window moves on past it, by m (at most
+// kReach), or by m - 1 when its last byte is the pattern's first, which a
+// window may start with; where it ends at position k < m - 1, by m - 1 - k
+// (the last such k); a pair that hashes like the pattern's own last pair
+// moves it by 0, and the window must be compared. A hash shared by other
 // pairs only ever makes a shift smaller, so no match is skipped. No host.
 #pragma once
 
@@ -33,7 +34,12 @@ class PairSkip {
       std::memset(shift_, 0, sizeof shift_);
       return;
     }
-    std::memset(shift_, static_cast<int>(m - 1 < kReach ? m - 1 : kReach), sizeof shift_);
+    std::memset(shift_, static_cast<int>(m < kReach ? m : kReach), sizeof shift_);
+    if (m <= kReach) {
+      // The pairs (u, x[0]): Hash takes u << 3, which repeats every 32 values.
+      for (unsigned u = 0; u < 32; ++u)
+        shift_[Hash(static_cast<uint8_t>(u), x[0])] = static_cast<uint8_t>(m - 1);
+    }
     const size_t reach = period < kReach ? period : kReach;
     for (size_t k = m - 1 > reach ? m - 1 - reach : 1; k + 1 < m; ++k) {
       shift_[Hash(x[k - 1], x[k])] = static_cast<uint8_t>(m - 1 - k);

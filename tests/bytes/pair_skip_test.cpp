@@ -74,11 +74,13 @@ TEST(PairSkip, APeriodGivesTheWholeTable) {
 
 TEST(PairSkip, PeriodicTextMovesByAlmostAPattern) {
   // 'a' with a 'b' every 64 bytes against 64 'a': a window ending in "ab"
-  // moves on by m - 1.
+  // moves on past the 'b', by m; one ending in "ba" by m - 1, to start at
+  // that 'a'.
   std::vector<uint8_t> x(64, 'a');
   const jqx::bytes_internal::PairSkip skip(x.data(), x.size(), 1);
-  const uint8_t ab[2] = {'a', 'b'}, aa[2] = {'a', 'a'};
-  EXPECT_EQ(skip.At(ab), 63u);
+  const uint8_t ab[2] = {'a', 'b'}, aa[2] = {'a', 'a'}, ba[2] = {'b', 'a'};
+  EXPECT_EQ(skip.At(ab), 64u);
+  EXPECT_EQ(skip.At(ba), 63u);
   EXPECT_EQ(skip.At(aa), 0u);
   // A longer pattern: never more than the entered reach.
   std::vector<uint8_t> longer(400, 'a');
