@@ -31,6 +31,7 @@ JQX_INLINE __m512i LoadAligned(X512, const uint8_t* p) { return _mm512_load_si51
 
 JQX_INLINE __m512i Zero(X512) { return _mm512_setzero_si512(); }
 JQX_INLINE __m512i Set1(X512, uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+JQX_INLINE __m512i Set1U16(X512, uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 // The 16 bytes at p in each of the four 16-byte blocks.
 JQX_INLINE __m512i LoadDup128(X512, const uint8_t* p) {
   return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -107,6 +108,22 @@ JQX_INLINE __m512i ShiftRight16(X512, __m512i v) {
 }
 
 // ---------------------------------------------------------------- arithmetic
+
+JQX_INLINE __m512i Add16(X512, __m512i a, __m512i b) { return _mm512_add_epi16(a, b); }
+JQX_INLINE __m512i Sub16(X512, __m512i a, __m512i b) { return _mm512_sub_epi16(a, b); }
+JQX_INLINE __m512i MulLo16(X512, __m512i a, __m512i b) { return _mm512_mullo_epi16(a, b); }
+JQX_INLINE __m512i MulHighU16(X512, __m512i a, __m512i b) { return _mm512_mulhi_epu16(a, b); }
+
+// In order: the per-block pack leaves the 8-byte pieces as a0 b0 a1 b1 a2
+// b2 a3 b3.
+JQX_INLINE __m512i NarrowSatI16ToU8(X512, __m512i a, __m512i b) {
+  return _mm512_permutexvar_epi64(_mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0),
+                                  _mm512_packus_epi16(a, b));
+}
+
+JQX_INLINE __m512i LoadPromoteU8ToU16(X512, const uint8_t* p) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
 
 // Every width has its own instruction here, 64-bit lanes included.
 template <bool kMax, class T>

@@ -4,29 +4,34 @@
 // no include guard.
 
 // The quotients of the 16-bit lanes of x; `mul` holds the divider's
-// multiplier in every lane.
+// multiplier in every lane, `post` its shift as a multiplier (x86).
 template <Divider::Kind K, class D, class V>
-JQX_INLINE V Quotients(D d, V x, V mul, unsigned shift) {
+JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
+  constexpr bool kShiftByCount = D::kLevel == jqx::simd::kNEON;
   if constexpr (K == Divider::kKeep) {
     return x;
-  } else if constexpr (K == Divider::kShift && D::kLevel == jqx::simd::kNEON) {
+  } else if constexpr (K == Divider::kShift && kShiftByCount) {
     return ShiftRightBy16(d, x, shift);
   } else if constexpr (K == Divider::kShift) {
-    // x86's shift by a count in a register is slower than the multiply.
-    return MulHighU16(d, x, mul);
+    return MulHighU16(d, x, post);
   } else if constexpr (K == Divider::kBy257) {
     return ShiftRight16<8>(d, MulHighU16(d, x, mul));
   } else {
     const V t = MulHighU16(d, x, mul);
-    return ShiftRightBy16(d, Add16(d, t, ShiftRight16<1>(d, Sub16(d, x, t))), shift);
+    const V q = Add16(d, t, ShiftRight16<1>(d, Sub16(d, x, t)));
+    if constexpr (kShiftByCount) {
+      return ShiftRightBy16(d, q, shift);
+    } else {
+      return MulHighU16(d, q, post);
+    }
   }
 }
 
 // One vector of bytes from the 2 * kBytes bytes of samples at s.
 template <Divider::Kind K, bool kMask, class D, class V>
-JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V low, unsigned shift) {
-  V a = Quotients<K>(d, LoadU(d, s), mul, shift);
-  V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, shift);
+JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V post, V low, unsigned shift) {
+  V a = Quotients<K>(d, LoadU(d, s), mul, post, shift);
+  V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, post, shift);
   if constexpr (kMask) {
     a = And(d, a, low);
     b = And(d, b, low);
@@ -41,13 +46,14 @@ template <Divider::Kind K, bool kMask, bool kStream, class D>
 JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
   constexpr size_t N = D::kBytes;
   const auto mul = Set1U16(d, VectorMultiplier(dv));
+  const auto post = Set1U16(d, dv.post);
   const auto low = Set1U16(d, 0x00FF);
   // A copy the stores cannot alias, so it stays in a register.
   const unsigned shift = dv.shift;
   size_t i = 0;
   for (; i + 2 * N <= count; i += 2 * N) {
-    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift);
-    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, low, shift);
+    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
+    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
     if constexpr (kStream) {
       Stream(d, dst + i, r0);
       Stream(d, dst + i + N, r1);
@@ -58,7 +64,7 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
   }
   if constexpr (kStream) Fence(d);
   for (; i + N <= count; i += N) {
-    StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, low, shift));
+    StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift));
   }
   if constexpr (N > 16) {
     NarrowLoop<K, kMask, false>(typename D::Half(), src + 2 * i, dst + i, count - i, dv);

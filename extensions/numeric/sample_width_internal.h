@@ -14,12 +14,14 @@ namespace jqx::sample_width_internal {
 // two, by 0xFF01 multiply-high for 257, else by a 16-bit multiply-high with
 // the rounding step of exact division by invariant integers.
 // The x86 vector forms take a shift by s >= 1 as the high half of a multiply
-// by 2^(16 - s), and every vector form divisor 1 as kKeep, which no Divider
+// by 2^(16 - s) (`post`: their shift by a count in a register is the slower
+// instruction), and every vector form divisor 1 as kKeep, which no Divider
 // holds.
 struct Divider {
   enum Kind { kShift, kBy257, kMagic, kKeep } kind;
   unsigned shift;       // kShift: the power; kMagic: the final shift
-  uint16_t multiplier;  // kMagic; kShift: 2^(16 - shift), 0 for shift 0
+  uint16_t multiplier;  // kMagic
+  uint16_t post;        // 2^(16 - shift), 0 for shift 0
 };
 Divider MakeDivider(uint16_t divisor);
 uint16_t Divide(const Divider& d, uint16_t x);

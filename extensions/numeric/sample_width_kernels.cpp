@@ -7,17 +7,25 @@
 
 namespace jqx::sample_width_internal {
 
+namespace {
+
+uint16_t PostMultiplier(unsigned shift) {
+  return static_cast<uint16_t>(shift == 0 ? 0 : 1u << (16 - shift));
+}
+
+}  // namespace
+
 Divider MakeDivider(uint16_t divisor) {
   if ((divisor & (divisor - 1)) == 0) {
     const auto shift = static_cast<unsigned>(__builtin_ctz(divisor));
-    return {Divider::kShift, shift, static_cast<uint16_t>(shift == 0 ? 0 : 1u << (16 - shift))};
+    return {Divider::kShift, shift, 0, PostMultiplier(shift)};
   }
-  if (divisor == 257) return {Divider::kBy257, 0, 0};
+  if (divisor == 257) return {Divider::kBy257, 0, 0, 0};
   // l = ceil(log2 d); the multiplier 2^16 (2^l - d) / d + 1 stays below 2^16
   // because d > 2^(l-1), and makes the quotient exact for every 16-bit x.
   const unsigned l = 32u - static_cast<unsigned>(__builtin_clz(divisor - 1u));
   const uint32_t m = (((1u << l) - divisor) << 16) / divisor + 1u;
-  return {Divider::kMagic, l - 1, static_cast<uint16_t>(m)};
+  return {Divider::kMagic, l - 1, static_cast<uint16_t>(m), PostMultiplier(l - 1)};
 }
 
 uint16_t Divide(const Divider& d, uint16_t x) {

@@ -1,4 +1,4 @@
-// Narrowing and widening samples for SSE2, SSE4.1 and AVX2.
+// Narrowing and widening samples for SSE2, SSE4.1, AVX2 and AVX-512.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +12,7 @@ namespace jqx::sample_width_internal {
 
 #define JQX_TARGETS_INL "extensions/numeric/sample_width-inl.h"
 #define JQX_TARGETS_SSE41 1
+#define JQX_TARGETS_AVX512 1
 #include "simd/x86_targets-inl.h"
 
 const SampleWidthKernels* SampleWidthVectorKernels(simd::Level level) { return TargetTable(level); }
