@@ -17,6 +17,8 @@ struct N128 {
   using V = uint8x16_t;
   static constexpr size_t kBytes = 16;
   static constexpr int kLevel = jqx::simd::kNEON;
+  // A shift by a count in a vector costs no more than one by a constant.
+  static constexpr bool kFastShiftByCount = true;
 };
 
 JQX_INLINE uint16x8_t AsU16(uint8x16_t v) { return vreinterpretq_u16_u8(v); }

@@ -16,6 +16,9 @@ struct X128 {
   using V = __m128i;
   static constexpr size_t kBytes = 16;
   static constexpr int kLevel = L;
+  // A shift by a count in a register is the slow form here: a multiply-high
+  // by a power of two does the same work faster.
+  static constexpr bool kFastShiftByCount = false;
 };
 
 // ---------------------------------------------------------------- memory
@@ -439,15 +442,16 @@ JQX_INLINE bool AllTrue(X128<L>, __m128i m) {
   return _mm_movemask_epi8(m) == 0xFFFF;
 }
 
-// The set lanes of a mask, visited from the first: one bit a lane here; a
-// descriptor may give each lane several bits, so loops use only these members.
+// The set lanes of a mask, visited from the first: one bit a lane on every
+// x86 width (up to 64 lanes); a descriptor may give each lane several bits, so
+// loops use only these members.
 struct TrueLanes {
-  uint32_t bits;
+  uint64_t bits;
   JQX_INLINE bool Any() const { return bits != 0; }
-  JQX_INLINE size_t First() const { return static_cast<size_t>(__builtin_ctz(bits)); }
+  JQX_INLINE size_t First() const { return static_cast<size_t>(__builtin_ctzll(bits)); }
   JQX_INLINE void DropFirst() { bits &= bits - 1; }
   // Forgets the lanes before lane k (k below the lane count).
-  JQX_INLINE void DropBelow(size_t k) { bits &= ~((1u << k) - 1); }
+  JQX_INLINE void DropBelow(size_t k) { bits &= ~((uint64_t{1} << k) - 1); }
 };
 template <int L>
 JQX_INLINE TrueLanes LanesOf(X128<L>, __m128i m) {

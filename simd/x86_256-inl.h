@@ -11,6 +11,7 @@ struct X256 {
   using Half = X128<jqx::simd::kAVX2>;
   static constexpr size_t kBytes = 32;
   static constexpr int kLevel = jqx::simd::kAVX2;
+  static constexpr bool kFastShiftByCount = false;
 };
 
 // ---------------------------------------------------------------- memory

@@ -12,6 +12,7 @@ struct X512 {
   using Half = X256;
   static constexpr size_t kBytes = 64;
   static constexpr int kLevel = jqx::simd::kAVX512;
+  static constexpr bool kFastShiftByCount = false;
 };
 
 // ---------------------------------------------------------------- memory
@@ -62,16 +63,7 @@ JQX_INLINE bool AllTrue(X512, Mask64 m) { return m == ~Mask64{0}; }
 JQX_INLINE size_t FirstTrue(X512, Mask64 m) { return static_cast<size_t>(__builtin_ctzll(m)); }
 JQX_INLINE bool AllZero(X512, __m512i v) { return _mm512_test_epi64_mask(v, v) == 0; }
 
-// The set lanes of a mask, first to last, as X128's TrueLanes.
-struct TrueLanes64 {
-  uint64_t bits;
-  JQX_INLINE bool Any() const { return bits != 0; }
-  JQX_INLINE size_t First() const { return static_cast<size_t>(__builtin_ctzll(bits)); }
-  JQX_INLINE void DropFirst() { bits &= bits - 1; }
-  // Forgets the lanes before lane k (k below the lane count).
-  JQX_INLINE void DropBelow(size_t k) { bits &= ~((uint64_t{1} << k) - 1); }
-};
-JQX_INLINE TrueLanes64 LanesOf(X512, Mask64 m) { return {m}; }
+JQX_INLINE TrueLanes LanesOf(X512, Mask64 m) { return {m}; }
 
 // ---------------------------------------------------------------- bytes in place
 

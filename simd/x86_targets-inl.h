@@ -11,9 +11,10 @@
 // holding the shared loops, the descriptor D of that level (X128<level>, X256
 // for AVX2, X512 for AVX-512) and the family's loops, which define kKernels;
 // the AVX2 one always, SSE2 always, SSSE3, SSE4.1 and AVX-512 when asked for
-// (JQX_TARGETS_AVX512 1: the family's loops use only what X512 offers). JQX_TARGETS_FIRST_INL, when
-// set, is included before the descriptor (loops written over an engine of
-// their own). TargetTable(level) gives the level's kKernels, or nullptr.
+// (JQX_TARGETS_AVX512 1: the family's loops use only what X512 offers).
+// JQX_TARGETS_FIRST_INL, when set, is included before the descriptor (loops
+// written over an engine of their own). TargetTable(level) gives the level's
+// kKernels, or nullptr.
 // Needs simd/x86_intrinsics.h, simd/level.h and simd/target.h; undefines its
 // macros.
 

@@ -61,26 +61,34 @@ struct DifferentFrom : MissMarks {
   JQX_INLINE auto Mark(D d, V v) const { return Eq8(d, v, needle); }
 };
 
-// The same hits marked in the vector registers, for a descriptor whose
-// comparisons give mask registers (joined one at a time, those cost more
-// than the loads): the mark is v ^ needle, zero where the byte equals the
-// needle; hits join with the unsigned minimum, misses with Or, and only the
-// join is compared.
+// Whether D's comparisons give mask registers rather than vectors.
+template <class D>
+constexpr bool kMaskRegisters =
+    !std::is_same_v<decltype(Eq8(D(), typename D::V(), typename D::V())), typename D::V>;
+
+// Where comparisons give mask registers, joining those one at a time costs
+// more than the loads: the byte scans mark in the vector registers instead.
+// The mark is v ^ needle, zero where the byte equals the needle; hits join
+// with the unsigned minimum, misses with Or, and only the join is compared.
+template <class D, class V>
+JQX_INLINE auto ZeroBytes(D d, V m) {
+  return Eq8(d, m, Zero(d));
+}
+
 template <class D>
 struct XorMarks {
   static constexpr bool kWhere = true;
   using V = typename D::V;
   V needle;
   JQX_INLINE V Mark(D d, V v) const { return Xor(d, v, needle); }
-  static JQX_INLINE auto ZeroBytes(D d, V m) { return Eq8(d, m, Zero(d)); }
 };
 
 template <class D>
 struct EqualToInVectors : XorMarks<D> {
   using V = typename D::V;
   static JQX_INLINE V Join(D d, V a, V b) { return Min<uint8_t>(d, a, b); }
-  static JQX_INLINE bool None(D d, V m) { return !AnyTrue(d, XorMarks<D>::ZeroBytes(d, m)); }
-  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, XorMarks<D>::ZeroBytes(d, m)); }
+  static JQX_INLINE bool None(D d, V m) { return !AnyTrue(d, ZeroBytes(d, m)); }
+  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, ZeroBytes(d, m)); }
 };
 
 template <class D>
@@ -88,9 +96,7 @@ struct DifferentFromInVectors : XorMarks<D> {
   using V = typename D::V;
   static JQX_INLINE V Join(D d, V a, V b) { return Or(d, a, b); }
   static JQX_INLINE bool None(D d, V m) { return AllZero(d, m); }
-  static JQX_INLINE size_t First(D d, V m) {
-    return FirstTrue(d, Not(d, XorMarks<D>::ZeroBytes(d, m)));
-  }
+  static JQX_INLINE size_t First(D d, V m) { return FirstTrue(d, Not(d, ZeroBytes(d, m))); }
 };
 
 // A hit is a byte other than zero: the bytes are their own marks. Only
@@ -221,9 +227,9 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
       return ScanShort(p, n, EqualWord{kOnes * v});
     }
   }
-  if constexpr (kDiffer && D::kBytes == 64) {
+  if constexpr (kDiffer && kMaskRegisters<D>) {
     return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{{Set1(d, v)}}, p, n);
-  } else if constexpr (D::kBytes == 64) {
+  } else if constexpr (kMaskRegisters<D>) {
     return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{{Set1(d, v)}}, p, n);
   } else if constexpr (kDiffer) {
     return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1(d, v)}, p, n);
@@ -357,8 +363,8 @@ JQX_INLINE size_t CommonPrefix(D d, const uint8_t* a, const uint8_t* b, size_t m
 
 // Tries the candidate starts c + lane of the set lanes in order; true when
 // the pass ends here, with *out.
-template <class D, class Lanes>
-JQX_INLINE bool Candidates(D d, Searcher& s, size_t c, Lanes lanes, Outcome* out) {
+template <class D>
+JQX_INLINE bool Candidates(D d, Searcher& s, size_t c, TrueLanes lanes, Outcome* out) {
   for (; lanes.Any(); lanes.DropFirst()) {
     const size_t at = c + lanes.First();
     bool match;
@@ -412,7 +418,7 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
     // The last window overlaps starts already tried; drop those.
     s.credit += count - c;
     const size_t last = count - N;
-    auto lanes = LanesOf(d, window(last));
+    TrueLanes lanes = LanesOf(d, window(last));
     lanes.DropBelow(c - last);
     if (Candidates(d, s, last, lanes, &out)) return out;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "extensions/bytes/copy_search_internal.h"
 #include "simd/level.h"

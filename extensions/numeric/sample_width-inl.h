@@ -4,10 +4,11 @@
 // no include guard.
 
 // The quotients of the 16-bit lanes of x; `mul` holds the divider's
-// multiplier in every lane, `post` its shift as a multiplier (x86).
+// multiplier in every lane, `post` its shift as a multiplier, for
+// descriptors whose shift by a count is slow.
 template <Divider::Kind K, class D, class V>
 JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
-  constexpr bool kShiftByCount = D::kLevel == jqx::simd::kNEON;
+  constexpr bool kShiftByCount = D::kFastShiftByCount;
   if constexpr (K == Divider::kKeep) {
     return x;
   } else if constexpr (K == Divider::kShift && kShiftByCount) {

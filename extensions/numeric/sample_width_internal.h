@@ -12,11 +12,10 @@ namespace jqx::sample_width_internal {
 
 // How UShortToByte divides by a divisor in 1..65535: by a shift for powers of
 // two, by 0xFF01 multiply-high for 257, else by a 16-bit multiply-high with
-// the rounding step of exact division by invariant integers.
-// The x86 vector forms take a shift by s >= 1 as the high half of a multiply
-// by 2^(16 - s) (`post`: their shift by a count in a register is the slower
-// instruction), and every vector form divisor 1 as kKeep, which no Divider
-// holds.
+// the rounding step of exact division by invariant integers. Vector forms
+// whose shift by a count is slow shift by s >= 1 as the high half of a
+// multiply by `post` = 2^(16 - s); they take divisor 1 (shift 0) as kKeep,
+// a kind only their loops use.
 struct Divider {
   enum Kind { kShift, kBy257, kMagic, kKeep } kind;
   unsigned shift;       // kShift: the power; kMagic: the final shift
