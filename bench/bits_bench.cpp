@@ -8,6 +8,7 @@
 namespace jqxanchor {
 void XorLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
 void AndLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
+void OrLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
 void AndBitsLoop(uint8_t* s, uint8_t* t, uint8_t* d, size_t n);
 void MirrorTableLoop(uint8_t* p, size_t n);
 void ExpandLoop(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t high);
@@ -63,6 +64,11 @@ void AndPlugin(benchmark::State& state) {
                 "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
 }
 void AndAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::AndLoop); }
+void OrPlugin(benchmark::State& state) {
+  CombinePlugin(state,
+                "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
+}
+void OrAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::OrLoop); }
 void AndBitsPlugin(benchmark::State& state) {
   CombinePlugin(state, "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock");
 }
@@ -72,6 +78,8 @@ BENCHMARK(XorPlugin)->Name("BitwiseXOrJQX/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(XorAnchor)->Name("BitwiseXOrJQX/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(AndPlugin)->Name("BitwiseAndJQX/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(AndAnchor)->Name("BitwiseAndJQX/anchor")->Apply(jqxbench::Sizes);
+BENCHMARK(OrPlugin)->Name("BitwiseOrJQX/plugin")->Apply(jqxbench::Sizes);
+BENCHMARK(OrAnchor)->Name("BitwiseOrJQX/anchor")->Apply(jqxbench::Sizes);
 BENCHMARK(AndBitsPlugin)->Name("AndBitsJQX/plugin")->Apply(jqxbench::Sizes);
 BENCHMARK(AndBitsAnchor)->Name("AndBitsJQX/anchor")->Apply(jqxbench::Sizes);
 

@@ -31,6 +31,10 @@ void AndLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = s[i] & t[i];
 }
 
+void OrLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = s[i] | t[i];
+}
+
 void AndBitsLoop(uint8_t* s, uint8_t* t, uint8_t* d, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t c = s[i] & t[i];
