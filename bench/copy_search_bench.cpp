@@ -317,6 +317,25 @@ void FindBytesPlugin(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(state.iterations() * n);
 }
 
+// The same search with the pattern as a string (the same block search).
+void FindStringPlugin(benchmark::State& state, const Case& c) {
+  host::Instance& h = jqxbench::Host();
+  const auto fn = h.method<int64_t(REALmemoryBlock, int64_t, int64_t, REALstring)>(
+                       "MemoryBlock",
+                       "FindStringJQX(srcOfs as Integer, maxBytes as Integer, target as String) as "
+                       "Integer")
+                      .raw();
+  if (fn == nullptr) return state.SkipWithError("not registered");
+  const int64_t n = state.range(0);
+  const Searched& k = SearchedOf(c, n);
+  const REALstring pat = h.string(std::string_view(reinterpret_cast<const char*>(h.data(k.pattern)),
+                                                   static_cast<size_t>(k.length)),
+                                  kREALTextEncodingASCII);
+  for (auto _ : state) benchmark::DoNotOptimize(fn(k.text, 0, 0, pat));
+  h.release(pat);
+  state.SetBytesProcessed(state.iterations() * n);
+}
+
 void MemmemAnchor(benchmark::State& state, const Case& c) {
   host::Instance& h = jqxbench::Host();
   const int64_t n = state.range(0);
@@ -341,6 +360,14 @@ const bool kRegistered = [] {
       FindBytesPlugin(s, c);
     })->Apply(jqxbench::Sizes);
     benchmark::RegisterBenchmark((name + "/anchor").c_str(), [&c](benchmark::State& s) {
+      MemmemAnchor(s, c);
+    })->Apply(jqxbench::Sizes);
+    if (c.kind != 2) continue;
+    const std::string string_name = std::string("FindStringJQX.") + c.name;
+    benchmark::RegisterBenchmark((string_name + "/plugin").c_str(), [&c](benchmark::State& s) {
+      FindStringPlugin(s, c);
+    })->Apply(jqxbench::Sizes);
+    benchmark::RegisterBenchmark((string_name + "/anchor").c_str(), [&c](benchmark::State& s) {
       MemmemAnchor(s, c);
     })->Apply(jqxbench::Sizes);
   }
