@@ -29,3 +29,9 @@
 // Vector operations and loops are always inlined into the kernel entry
 // points, so each entry is one function with its head and tail inside.
 #define JQX_INLINE inline __attribute__((always_inline))
+
+// Keeps the loop whose counter passes through it scalar. For the short word
+// tails of hand-written vector loops: a copy vectorized by the compiler adds
+// code the tails never reach and, at 32- and 64-byte widths, GPR spills that
+// make the whole kernel realign its stack on every call.
+#define JQX_KEEP_SCALAR(counter) __asm__("" : "+r"(counter))

@@ -113,7 +113,7 @@ struct NonZero : HitMarks {
   }
 };
 
-// A hit is a byte of the set of the nibble tables (SSSE3).
+// A hit is a byte of the set, by the lookups of its rows (SSSE3).
 template <class D>
 struct InSet : MissMarks {
   using V = typename D::V;
@@ -269,12 +269,12 @@ bool AllZeroRange(const uint8_t* p, size_t n) {
 // its loads. n >= 32; below two vectors the tables cost more than they save,
 // so a 32-byte descriptor hands those to its half.
 template <class D>
-JQX_INLINE size_t FindInSetLoop(D d, const uint8_t* p, size_t n, const NibbleTables& t) {
+JQX_INLINE size_t FindInSetLoop(D d, const uint8_t* p, size_t n, const ByteSet& set) {
   if constexpr (D::kBytes > 16) {
-    if (n < 2 * D::kBytes) return FindInSetLoop(typename D::Half(), p, n, t);
+    if (n < 2 * D::kBytes) return FindInSetLoop(typename D::Half(), p, n, set);
   }
   const InSet<D> pol{
-      {}, LoadDup128(d, t.low_rows), LoadDup128(d, t.high_rows), LoadDup128(d, t.row_bit)};
+      {}, LoadDup128(d, set.low_rows), LoadDup128(d, set.high_rows), LoadDup128(d, kRowBit)};
   return ScanLoop<2>(d, pol, p, n);
 }
 
@@ -283,7 +283,7 @@ size_t FindInSet(const uint8_t* p, size_t n, const ByteSet& set) {
   uint8_t only = 0;
   if (SingleValue(set, &only)) return FindByteLoop<false>(D(), p, n, only);
   if (n < 32) return FindInSetPortable(p, n, set);
-  return FindInSetLoop(D(), p, n, MakeNibbleTables(set));
+  return FindInSetLoop(D(), p, n, set);
 }
 
 // The set search needs the table lookups of SSSE3.

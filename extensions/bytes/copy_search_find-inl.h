@@ -125,6 +125,36 @@ struct Searcher {
   }
 };
 
+// The search after the filter's first handover, at candidate start `at`:
+// two-way stretches and filter passes in turn. Each stretch is long enough to
+// pay for the filter's next allowance and for re-reading a pattern's length
+// at its end; it doubles while the filter keeps running out early, so text
+// that stays repetitive costs the filter only a logarithmic number of
+// allowances. Out of line, so that the searches the filter settles alone
+// carry no matcher and no frame.
+template <class E>
+__attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t n,
+                                                     const uint8_t* pat, size_t m, size_t slack,
+                                                     size_t at) {
+  const E e;
+  Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
+  const size_t base = std::max<size_t>(16 * slack, 16 * m);
+  size_t stretch = base;
+  const TwoWay<E> matcher(pat, m);
+  for (;;) {
+    // Starts [at, end) go to two-way.
+    const size_t end = s.count - at > stretch ? at + stretch : s.count;
+    const size_t r = matcher.Find(hay + at, end - at + m - 1);
+    if (r != kNotFound) return at + r;
+    if (end == s.count) return kNotFound;
+    s.credit = slack;
+    const Outcome o = FilterPass(e, s, end);
+    if (!o.handover) return o.at;
+    stretch = o.at - end < stretch ? 2 * stretch : base;
+    at = o.at;
+  }
+}
+
 template <class E>
 size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m, size_t slack) {
   const E e;
@@ -132,30 +162,8 @@ size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t 
   if (m > n) return kNotFound;
   if (m == 1) return FindFirstByte(e, hay, n, pat[0]);
   Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
-  // Each two-way stretch is long enough to pay for the filter's next
-  // allowance and for re-reading a pattern's length at its end; it doubles
-  // while the filter keeps running out early, so text that stays repetitive
-  // costs the filter only a logarithmic number of allowances.
-  const size_t base = std::max<size_t>(16 * slack, 16 * m);
-  size_t stretch = base;
-  std::optional<TwoWay<E>> matcher;  // set up at the first handover
-  size_t from = 0;
-  for (;;) {
-    const Outcome o = FilterPass(e, s, from);
-    if (!o.handover) return o.at;
-    if (!matcher) {
-      matcher.emplace(pat, m);
-    } else {
-      stretch = o.at - from < stretch ? 2 * stretch : base;
-    }
-    // Starts [o.at, end) go to two-way.
-    const size_t end = s.count - o.at > stretch ? o.at + stretch : s.count;
-    const size_t r = matcher->Find(hay + o.at, end - o.at + m - 1);
-    if (r != kNotFound) return o.at + r;
-    if (end == s.count) return kNotFound;
-    from = end;
-    s.credit = slack;
-  }
+  const Outcome o = FilterPass(e, s, 0);
+  return o.handover ? SearchAfterHandover<E>(hay, n, pat, m, slack, o.at) : o.at;
 }
 
 template <class E>

@@ -16,12 +16,25 @@ namespace jqx::bytes_internal {
 
 inline constexpr size_t kNotFound = static_cast<size_t>(-1);
 
-// A set of byte values, one bit per value.
+// A set of byte values: one bit per value, and the same bits as the rows the
+// vector search looks up. For b = 16·hi + lo, the rows indexed by lo give one
+// bit per hi, split in hi < 8 (looked up with b) and hi >= 8 (looked up with
+// b ^ 0x80); a lookup whose index has its top bit set gives 0, so exactly one
+// of the two answers, and kRowBit[hi] picks hi's bit. The rows live here,
+// not in the kernel's frame, so the kernel needs no stack of its own.
 struct ByteSet {
   uint64_t bits[4] = {0, 0, 0, 0};
-  void Add(uint8_t v) { bits[v >> 6] |= uint64_t{1} << (v & 63); }
+  alignas(16) uint8_t low_rows[16] = {};   // bit h: 16·h + lo is in the set, h < 8
+  alignas(16) uint8_t high_rows[16] = {};  // bit h: 16·(h + 8) + lo is in the set
+  void Add(uint8_t v) {
+    bits[v >> 6] |= uint64_t{1} << (v & 63);
+    uint8_t* rows = v < 128 ? low_rows : high_rows;
+    rows[v & 15] = static_cast<uint8_t>(rows[v & 15] | 1u << (v >> 4 & 7));
+  }
   bool Has(uint8_t v) const { return (bits[v >> 6] >> (v & 63)) & 1; }
 };
+alignas(16) inline constexpr uint8_t kRowBit[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                    1, 2, 4, 8, 16, 32, 64, 128};
 
 struct CopySearchKernels {
   // Index of the first byte equal to v in p[0, n), or kNotFound.
@@ -152,17 +165,6 @@ inline bool SingleValue(const ByteSet& set, uint8_t* value) {
   }
   return count == 1;
 }
-
-// Membership of byte b = 16·hi + lo by table lookups: rows indexed by lo give
-// one bit per hi, split in hi < 8 (looked up with b) and hi >= 8 (looked up
-// with b ^ 0x80); a lookup whose index has its top bit set gives 0, so
-// exactly one of the two answers, and row_bit[hi] picks hi's bit.
-struct NibbleTables {
-  alignas(16) uint8_t low_rows[16];   // bit h: 16·h + lo is in the set, h < 8
-  alignas(16) uint8_t high_rows[16];  // bit h: 16·(h + 8) + lo is in the set
-  alignas(16) uint8_t row_bit[16];    // 1 << (h & 7)
-};
-NibbleTables MakeNibbleTables(const ByteSet& set);
 
 // The portable set search, which the vector forms use for short ranges.
 size_t FindInSetPortable(const uint8_t* p, size_t n, const ByteSet& set);

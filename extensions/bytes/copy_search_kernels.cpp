@@ -13,21 +13,6 @@ namespace jqx::bytes_internal {
 
 using jqx::simd::Load64;
 
-NibbleTables MakeNibbleTables(const ByteSet& set) {
-  NibbleTables t{};
-  for (unsigned h = 0; h < 16; ++h) {
-    uint32_t row = static_cast<uint32_t>(set.bits[h >> 2] >> ((h & 3) * 16)) & 0xFFFF;
-    uint8_t* rows = h < 8 ? t.low_rows : t.high_rows;
-    while (row != 0) {
-      const unsigned lo = static_cast<unsigned>(__builtin_ctz(row));
-      rows[lo] = static_cast<uint8_t>(rows[lo] | (1u << (h & 7)));
-      row &= row - 1;
-    }
-    t.row_bit[h] = static_cast<uint8_t>(1u << (h & 7));
-  }
-  return t;
-}
-
 size_t FindInSetPortable(const uint8_t* p, size_t n, const ByteSet& set) {
   for (size_t i = 0; i < n; ++i) {
     if (set.Has(p[i])) return i;
