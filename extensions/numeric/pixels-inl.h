@@ -34,8 +34,8 @@ void ReplaceKey(uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],
 // the three-channel sum) give b0+b1 in the low and b2+b3 in the high half of
 // each pixel; adding the low half into the high one leaves the sum there,
 // where byte_max - sum is clamped to 0 .. 255 and shifted up into byte 3.
-// Less than a vector goes to the half-width descriptor, and below 16 bytes
-// through a copy, so the vector stays inside.
+// Less than a vector goes to the half-width descriptor, and the up to three
+// pixels below 16 bytes one at a time.
 template <bool kWithSum0, class D>
 JQX_INLINE void FourthFromSumIn(D d, uint8_t* p, size_t n, bool with_byte3, int16_t byte_max) {
   if constexpr (D::kBytes > 16) {
@@ -54,11 +54,13 @@ JQX_INLINE void FourthFromSumIn(D d, uint8_t* p, size_t n, bool with_byte3, int1
     return Or(e, And(e, v, keep), And(e, ShiftLeft16<8>(e, r), top));
   };
   if (4 * n >= D::kBytes) return MapInPlace(d, p, 4 * n, 4, op);
-  if (n == 0) return;
-  uint8_t tail[D::kBytes] = {};
-  std::memcpy(tail, p, 4 * n);
-  StoreU(d, tail, op(d, LoadU(d, tail)));
-  std::memcpy(p, tail, 4 * n);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* const q = p + 4 * i;
+    const int sum = q[0] + q[1] + q[2] + (with_byte3 ? q[3] : 0);
+    const int v = byte_max - sum;
+    q[3] = static_cast<uint8_t>(kWithSum0 && sum == 0 ? 0 : v < 0 ? 0 : v > 255 ? 255 : v);
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 void FourthFromSum(uint8_t* p, size_t n, bool with_byte3, int64_t byte_max, bool with_sum0) {
