@@ -77,48 +77,47 @@ void BuildTable(double factor, uint8_t table[256]) {
 // shifted in 32 bits, packed back with saturation at 255. The unpacks and
 // packs work within blocks and undo each other, so the bytes come back in
 // order. The in-place map takes ranges of a vector or more; less goes to the
-// half-width descriptor, and below 16 bytes through a copy.
+// half-width descriptor, and below 16 bytes a byte at a time.
 template <bool kThreshold, class E>
 JQX_INLINE void ApplyIn(E d, uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
   if constexpr (E::kBytes > 16) {
     if (n < E::kBytes) return ApplyIn<kThreshold>(typename E::Half(), p, n, plan, over);
   }
   using V = decltype(Zero(d));
-  struct Consts {
-    V pair, over1;
-    V at[BytePlan::kMaxPatches], value[BytePlan::kMaxPatches];
-    int patches;
-    unsigned shift;
-  } c;
-  c.pair = Set1U32(d, static_cast<uint32_t>(MaddPair(plan.multiplier)));
-  c.over1 = Set1(d, static_cast<uint8_t>(over + 1));
-  c.patches = plan.patches;
-  c.shift = plan.shift;
-  for (int k = 0; k < plan.patches; ++k) {
-    c.at[k] = Set1(d, plan.patch_at[k]);
-    c.value[k] = Set1(d, plan.patch_value[k]);
-  }
-  const auto op = [&c](E e, V v) {
+  const V pair = Set1U32(d, static_cast<uint32_t>(MaddPair(plan.multiplier)));
+  const V over1 = Set1(d, static_cast<uint8_t>(over + 1));
+  const unsigned shift = plan.shift;
+  // The patches are broadcast from the plan where they are used: their
+  // number is known only at run time, and vectors kept for them would live
+  // in a realigned frame.
+  const auto op = [&](E e, V v) {
     const auto products = [&](V w) {
       const V w7 = ShiftLeft16<7>(e, w);
-      const V lo =
-          ShiftRightBy32(e, MulAddPairsI16(e, InterleaveLower16(e, w7, w), c.pair), c.shift);
-      const V hi =
-          ShiftRightBy32(e, MulAddPairsI16(e, InterleaveUpper16(e, w7, w), c.pair), c.shift);
+      const V lo = ShiftRightBy32(e, MulAddPairsI16(e, InterleaveLower16(e, w7, w), pair), shift);
+      const V hi = ShiftRightBy32(e, MulAddPairsI16(e, InterleaveUpper16(e, w7, w), pair), shift);
       return PackSatI32ToI16(e, lo, hi);  // saturates at 32767, then the byte pack at 255
     };
     V r = PackSatI16ToU8(e, products(InterleaveLower8(e, v, Zero(e))),
                          products(InterleaveUpper8(e, v, Zero(e))));
-    for (int k = 0; k < c.patches; ++k) r = IfThenElse(e, Eq8(e, v, c.at[k]), c.value[k], r);
-    if constexpr (kThreshold) r = IfThenElse(e, LeU8(e, c.over1, v), r, v);
+    for (int k = 0; k < plan.patches; ++k) {
+      r = IfThenElse(e, Eq8(e, v, Set1(e, plan.patch_at[k])), Set1(e, plan.patch_value[k]), r);
+    }
+    if constexpr (kThreshold) r = IfThenElse(e, LeU8(e, over1, v), r, v);
     return r;
   };
   if (n >= E::kBytes) return MapInPlace(d, p, n, 1, op);
-  if (n == 0) return;
-  uint8_t tail[E::kBytes] = {};
-  std::memcpy(tail, p, n);
-  StoreU(d, tail, op(d, LoadU(d, tail)));
-  std::memcpy(p, tail, n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t v = p[i];
+    if (!kThreshold || v > over) {
+      const uint64_t h = (uint64_t{v} * plan.multiplier) >> shift;
+      uint8_t r = h > 255 ? uint8_t{255} : static_cast<uint8_t>(h);
+      for (int k = 0; k < plan.patches; ++k) {
+        if (v == plan.patch_at[k]) r = plan.patch_value[k];
+      }
+      p[i] = r;
+    }
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 template <bool kThreshold>
