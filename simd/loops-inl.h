@@ -15,17 +15,22 @@ JQX_INLINE size_t PeelToVector(D, const uint8_t* p, size_t n) {
 
 // Replaces each byte of p[0, n), n >= D::kBytes, by op(d, v) applied to the
 // vector v holding it, where op maps every `unit`-byte group (a unit dividing
-// the vector) on its own. Four vectors a step; the first and the last vector
-// are computed up front from the bytes as they were and stored after the
-// loop, so overlaps are rewritten with the same values and no scalar tail is
-// needed. Long ranges store on vector boundaries when the boundary lies a
-// whole number of units in. `op` comes by value: a copy the stores to p
-// cannot alias stays in registers.
+// the vector) on its own. The first and the last vector are computed up front
+// from the bytes as they were and stored after the loop, so overlaps are
+// rewritten with the same values and no scalar tail is needed; up to two
+// vectors they are the whole range, more go four vectors a step. Long ranges
+// store on vector boundaries when the boundary lies a whole number of units
+// in. `op` comes by value: a copy the stores to p cannot alias stays in
+// registers.
 template <class D, class Op>
 JQX_INLINE void MapInPlace(D d, uint8_t* p, size_t n, size_t unit, Op op) {
   constexpr size_t N = D::kBytes;
   const auto first = op(d, LoadU(d, p));
   const auto last = op(d, LoadU(d, p + n - N));
+  if (n <= 2 * N) {
+    StoreU(d, p + n - N, last);
+    return StoreU(d, p, first);
+  }
   size_t i = PeelToVector(d, p, n);
   if (i % unit != 0) i = 0;
   const size_t peel = i;

@@ -174,17 +174,24 @@ JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
   }
 }
 
-// First hit in p[0, n), n >= one vector. The first vector as it lies, then
-// kStep vectors a step from the next vector boundary; what is left takes
-// blocks of up to four vectors, the last one ending at the end (bytes it
-// reads again had no hit, so its first hit is the next one), or single
-// vectors when the range is shorter than a block.
+// First hit in p[0, n), n >= one vector. The first vector as it lies; up to
+// two vectors, the last one ending at the end; else kStep vectors a step from
+// the next vector boundary, and what is left takes blocks of up to four
+// vectors, the last one ending at the end (bytes it reads again had no hit,
+// so its first hit is the next one), or single vectors when the range is
+// shorter than a block.
 template <size_t kStep, class D, class P>
 JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   constexpr size_t kBlock = kStep < 4 ? kStep : 4;
   size_t r = FirstHitIn<1, false>(d, pol, p);
   if (r != kNotFound) return r;
+  if (n <= 2 * N) {
+    // At most one more vector, ending at the end: no boundary to reach.
+    if (n == N) return kNotFound;
+    r = FirstHitIn<1, false>(d, pol, p + n - N);
+    return r == kNotFound ? kNotFound : n - N + r;
+  }
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + N) & ~uintptr_t{N - 1});
@@ -299,8 +306,9 @@ constexpr auto FindInSetEntry() {
 // ---------------------------------------------------------------- equality
 //
 // Only whether some byte differs matters, not which one: the differences of
-// four vectors are or-ed and tested once. The last step ends at the end,
-// reading again bytes that were equal.
+// four vectors are or-ed and tested once, and so are the first and the last
+// of a range of up to two. The last step ends at the end, reading again
+// bytes that were equal.
 
 template <class D>
 JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
@@ -313,6 +321,7 @@ JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
     }
   }
   auto diff = [&](size_t i) { return Xor(d, LoadU(d, a + i), LoadU(d, b + i)); };
+  if (n <= 2 * N) return AllZero(d, Or(d, diff(0), diff(n - N)));
   size_t i = 0;
   for (; i + 4 * N <= n; i += 4 * N) {
     const auto x = Or(d, diff(i), diff(i + N));
