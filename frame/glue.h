@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sdk/plugin_sdk.h"
+#include "simd/target.h"
 
 extern std::atomic<REALResolver> gResolver;
 
@@ -65,11 +66,11 @@ class HotService<R (*)(A...)> {
 };
 
 // The services of every call, inlined into the methods.
-extern HotService<REALLockObjectProc> sLockObject;
-extern HotService<REALLockObjectProc> sUnlockObject;
-extern HotService<REALLockStringProc> sUnlockString;
-extern HotService<REALMemoryBlockGetPtrProc> sBlockPtr;
-extern HotService<REALMemoryBlockGetSizeProc> sBlockSize;
+extern JQX_LOCAL HotService<REALLockObjectProc> sLockObject;
+extern JQX_LOCAL HotService<REALLockObjectProc> sUnlockObject;
+extern JQX_LOCAL HotService<REALLockStringProc> sUnlockString;
+extern JQX_LOCAL HotService<REALMemoryBlockGetPtrProc> sBlockPtr;
+extern JQX_LOCAL HotService<REALMemoryBlockGetSizeProc> sBlockSize;
 
 }  // namespace jqx::glue
 

@@ -30,6 +30,16 @@
 // points, so each entry is one function with its head and tail inside.
 #define JQX_INLINE inline __attribute__((always_inline))
 
+// An object of the library's own that other files use: known to be inside
+// the library, it is read straight from its address rather than through the
+// symbol table's copy of that address. Windows has no such visibility; its
+// references to the library's own data are direct already.
+#if defined(_WIN32)
+#define JQX_LOCAL
+#else
+#define JQX_LOCAL __attribute__((visibility("hidden")))
+#endif
+
 // Keeps the loop whose counter passes through it scalar. For the short word
 // tails of hand-written vector loops: a copy vectorized by the compiler adds
 // code the tails never reach and, at 32- and 64-byte widths, GPR spills that

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "simd/level.h"
+#include "simd/target.h"
 
 namespace jqx::bitwise_internal {
 
@@ -28,8 +29,10 @@ struct BitwiseKernels {
 
 // The table of a level this processor runs.
 const BitwiseKernels& BitwiseKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const BitwiseKernels& Bitwise();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const BitwiseKernels* gBitwise;
+inline const BitwiseKernels& Bitwise() { return *gBitwise; }
 
 inline void Combine(Op op, const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {
   Bitwise().combine[static_cast<int>(op)](s, t, d, n);

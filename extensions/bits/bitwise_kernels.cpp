@@ -30,9 +30,9 @@ const BitwiseKernels& BitwiseKernelsFor(simd::Level level) {
   return simd::PickTable(level, &BitwiseVectorKernels, kPortable);
 }
 
-const BitwiseKernels& Bitwise() {
-  static const BitwiseKernels* const chosen = &BitwiseKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const BitwiseKernels* gBitwise = &kPortable;
+namespace {
+[[maybe_unused]] const bool kBitwiseSettled = (gBitwise = &BitwiseKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 }  // namespace jqx::bitwise_internal

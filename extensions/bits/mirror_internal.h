@@ -9,6 +9,7 @@
 #include "extensions/common/swap_internal.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
+#include "simd/target.h"
 
 namespace jqx::mirror_internal {
 
@@ -26,8 +27,10 @@ struct MirrorKernels {
 
 // The table of a level this processor runs.
 const MirrorKernels& MirrorKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const MirrorKernels& Mirrors();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const MirrorKernels* gMirrors;
+inline const MirrorKernels& Mirrors() { return *gMirrors; }
 
 inline void MirrorBitsInBytes(uint8_t* p, size_t n) { Mirrors().bits_in_bytes(p, n); }
 inline void ExpandBits(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t high) {

@@ -52,10 +52,10 @@ const MirrorKernels& MirrorKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MirrorVectorKernels, kPortable);
 }
 
-const MirrorKernels& Mirrors() {
-  static const MirrorKernels* const chosen = &MirrorKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const MirrorKernels* gMirrors = &kPortable;
+namespace {
+[[maybe_unused]] const bool kMirrorsSettled = (gMirrors = &MirrorKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 void MirrorBits(const MirrorKernels& mirrors, const swap_internal::SwapKernels& swaps, uint8_t* p,
                 unsigned first, size_t count) {

@@ -9,6 +9,7 @@
 #include "extensions/bytes/pair_skip_internal.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
+#include "simd/target.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word scans take the low byte as first");
 
@@ -61,11 +62,10 @@ struct CopySearchKernels {
 
 // The table of a level this processor runs.
 const CopySearchKernels& CopySearchKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-inline const CopySearchKernels& CopySearches() {
-  static const CopySearchKernels* const chosen = &CopySearchKernelsFor(simd::Chosen());
-  return *chosen;
-}
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const CopySearchKernels* gCopySearches;
+inline const CopySearchKernels& CopySearches() { return *gCopySearches; }
 
 inline size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
   return CopySearches().find_byte(p, n, v);

@@ -185,4 +185,10 @@ const CopySearchKernels& CopySearchKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopySearchVectorKernels, portable::kKernels);
 }
 
+const CopySearchKernels* gCopySearches = &portable::kKernels;
+namespace {
+[[maybe_unused]] const bool kCopySearchesSettled =
+    (gCopySearches = &CopySearchKernelsFor(simd::Chosen()), true);
+}  // namespace
+
 }  // namespace jqx::bytes_internal

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/target.h"
 
 namespace jqx::fill_swap_internal {
 
@@ -17,11 +18,10 @@ struct FillSwapKernels {
 
 // The table of a level this processor runs.
 const FillSwapKernels& FillSwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-inline const FillSwapKernels& FillSwaps() {
-  static const FillSwapKernels* const chosen = &FillSwapKernelsFor(simd::Chosen());
-  return *chosen;
-}
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const FillSwapKernels* gFillSwaps;
+inline const FillSwapKernels& FillSwaps() { return *gFillSwaps; }
 
 inline void InvertRange(uint8_t* p, size_t n) { FillSwaps().invert(p, n); }
 

@@ -25,4 +25,10 @@ const FillSwapKernels& FillSwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &FillSwapVectorKernels, kPortable);
 }
 
+const FillSwapKernels* gFillSwaps = &kPortable;
+namespace {
+[[maybe_unused]] const bool kFillSwapsSettled =
+    (gFillSwaps = &FillSwapKernelsFor(simd::Chosen()), true);
+}  // namespace
+
 }  // namespace jqx::fill_swap_internal

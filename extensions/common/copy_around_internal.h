@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "simd/level.h"
+#include "simd/target.h"
 
 namespace jqx::copy_around_internal {
 
@@ -23,10 +24,10 @@ struct CopyAroundKernels {
 // The table of a level this processor runs (the portable one only ever
 // memmoves), and the table of simd::Chosen(), picked at first use.
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level);
-inline const CopyAroundKernels& CopiesAround() {
-  static const CopyAroundKernels* const chosen = &CopyAroundKernelsFor(simd::Chosen());
-  return *chosen;
-}
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const CopyAroundKernels* gCopiesAround;
+inline const CopyAroundKernels& CopiesAround() { return *gCopiesAround; }
 
 // No table's threshold is below this: shorter copies go straight to memmove
 // without asking for the table.

@@ -16,4 +16,10 @@ const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopyAroundVectorKernels, kPortable);
 }
 
+const CopyAroundKernels* gCopiesAround = &kPortable;
+namespace {
+[[maybe_unused]] const bool kCopiesAroundSettled =
+    (gCopiesAround = &CopyAroundKernelsFor(simd::Chosen()), true);
+}  // namespace
+
 }  // namespace jqx::copy_around_internal

@@ -8,6 +8,7 @@
 
 #include "simd/level.h"
 #include "simd/scalar.h"
+#include "simd/target.h"
 
 namespace jqx::swap_internal {
 
@@ -23,8 +24,10 @@ struct SwapKernels {
 
 // The table of a level this processor runs.
 const SwapKernels& SwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const SwapKernels& Swaps();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const SwapKernels* gSwaps;
+inline const SwapKernels& Swaps() { return *gSwaps; }
 
 inline void ReverseRange(uint8_t* p, size_t n) { Swaps().reverse(p, n); }
 inline void SwapUnits16(uint8_t* p, size_t units) { Swaps().units16(p, units * 2); }

@@ -65,9 +65,9 @@ const SwapKernels& SwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &SwapVectorKernels, kPortable);
 }
 
-const SwapKernels& Swaps() {
-  static const SwapKernels* const chosen = &SwapKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const SwapKernels* gSwaps = &kPortable;
+namespace {
+[[maybe_unused]] const bool kSwapsSettled = (gSwaps = &SwapKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 }  // namespace jqx::swap_internal

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "simd/level.h"
+#include "simd/target.h"
 
 namespace jqx::minmax_internal {
 
@@ -30,11 +31,10 @@ struct MinMaxKernels {
 
 // The table of a level this processor runs.
 const MinMaxKernels& MinMaxKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-inline const MinMaxKernels& MinMaxes() {
-  static const MinMaxKernels* const chosen = &MinMaxKernelsFor(simd::Chosen());
-  return *chosen;
-}
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const MinMaxKernels* gMinMaxes;
+inline const MinMaxKernels& MinMaxes() { return *gMinMaxes; }
 
 // Elements [i, count) one at a time: the portable form and the vector forms'
 // heads and tails.

@@ -20,4 +20,10 @@ const MinMaxKernels& MinMaxKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MinMaxVectorKernels, kPortable);
 }
 
+const MinMaxKernels* gMinMaxes = &kPortable;
+namespace {
+[[maybe_unused]] const bool kMinMaxesSettled =
+    (gMinMaxes = &MinMaxKernelsFor(simd::Chosen()), true);
+}  // namespace
+
 }  // namespace jqx::minmax_internal

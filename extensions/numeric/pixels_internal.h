@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/target.h"
 
 namespace jqx::pixels_internal {
 
@@ -39,8 +40,10 @@ struct PixelKernels {
 
 // The table of a level this processor runs.
 const PixelKernels& PixelKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const PixelKernels& Pixels();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const PixelKernels* gPixels;
+inline const PixelKernels& Pixels() { return *gPixels; }
 
 inline void ReplaceKey(uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],
                        const uint8_t dest[4]) {

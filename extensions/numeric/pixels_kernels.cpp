@@ -82,9 +82,9 @@ const PixelKernels& PixelKernelsFor(simd::Level level) {
   return simd::PickTable(level, &PixelVectorKernels, kPortable);
 }
 
-const PixelKernels& Pixels() {
-  static const PixelKernels* const chosen = &PixelKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const PixelKernels* gPixels = &kPortable;
+namespace {
+[[maybe_unused]] const bool kPixelsSettled = (gPixels = &PixelKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 }  // namespace jqx::pixels_internal

@@ -7,6 +7,7 @@
 
 #include "simd/level.h"
 #include "simd/scalar.h"
+#include "simd/target.h"
 
 namespace jqx::sample_width_internal {
 
@@ -50,8 +51,10 @@ struct SampleWidthKernels {
 
 // The table of a level this processor runs.
 const SampleWidthKernels& SampleWidthKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const SampleWidthKernels& SampleWidths();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const SampleWidthKernels* gSampleWidths;
+inline const SampleWidthKernels& SampleWidths() { return *gSampleWidths; }
 
 inline void UShortToByte(const uint8_t* src, uint8_t* dst, size_t count, int64_t divisor) {
   SampleWidths().UShortToByte(src, dst, count, divisor);

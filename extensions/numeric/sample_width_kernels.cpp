@@ -104,9 +104,10 @@ const SampleWidthKernels& SampleWidthKernelsFor(simd::Level level) {
   return simd::PickTable(level, &SampleWidthVectorKernels, kPortable);
 }
 
-const SampleWidthKernels& SampleWidths() {
-  static const SampleWidthKernels* const chosen = &SampleWidthKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const SampleWidthKernels* gSampleWidths = &kPortable;
+namespace {
+[[maybe_unused]] const bool kSampleWidthsSettled =
+    (gSampleWidths = &SampleWidthKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 }  // namespace jqx::sample_width_internal

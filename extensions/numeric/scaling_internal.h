@@ -6,6 +6,7 @@
 
 #include "simd/level.h"
 #include "simd/scalar.h"
+#include "simd/target.h"
 
 namespace jqx::scaling_internal {
 
@@ -62,8 +63,10 @@ struct ScalingKernels {
 
 // The table of a level this processor runs.
 const ScalingKernels& ScalingKernelsFor(simd::Level level);
-// The table of simd::Chosen(), picked at first use.
-const ScalingKernels& Scalings();
+// The table of simd::Chosen(), read with one load: set while the library
+// loads, and the portable table until then.
+extern JQX_LOCAL const ScalingKernels* gScalings;
+inline const ScalingKernels& Scalings() { return *gScalings; }
 
 inline void ScaleU16(uint8_t* p, size_t count, double factor, int64_t over) {
   Scalings().ScaleU16(p, count, factor, over);

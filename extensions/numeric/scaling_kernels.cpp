@@ -161,9 +161,10 @@ const ScalingKernels& ScalingKernelsFor(simd::Level level) {
   return simd::PickTable(level, &ScalingVectorKernels, kPortable);
 }
 
-const ScalingKernels& Scalings() {
-  static const ScalingKernels* const chosen = &ScalingKernelsFor(simd::Chosen());
-  return *chosen;
-}
+const ScalingKernels* gScalings = &kPortable;
+namespace {
+[[maybe_unused]] const bool kScalingsSettled =
+    (gScalings = &ScalingKernelsFor(simd::Chosen()), true);
+}  // namespace
 
 }  // namespace jqx::scaling_internal
