@@ -12,26 +12,42 @@ JQX_INLINE V MinMaxOf(D d, V a, V b) {
 }
 
 // Two vectors a step, then one; less than a vector goes to the half-width
-// descriptor or the element loop. kStream needs dst on a vector boundary.
-template <class D, class T, bool kMax, bool kStream>
+// descriptor (kTail: with less than two of its vectors) and the last
+// elements below 16 bytes one at a time. kStream needs dst on a vector
+// boundary.
+template <class D, class T, bool kMax, bool kStream, bool kTail = false>
 JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
   constexpr size_t N = D::kBytes, kLanes = N / sizeof(T);
-  size_t i = 0;
-  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-    // Each result is stored before the next vector is loaded: with both
-    // loads of a step ahead of both stores, 4 KiB took a fifth longer on
-    // a processor whose loads and stores otherwise keep pace.
-    for (size_t k = 0; k < 2 * N; k += N) {
-      const size_t o = i * sizeof(T) + k;
-      const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
-      if constexpr (kStream) {
-        Stream(d, dst + o, r);
-      } else {
-        StoreU(d, dst + o, r);
-      }
+  if constexpr (!kTail && !kStream) {
+    // One or two vectors: the first and the last, both read before either
+    // is stored, so the bytes they share get the same values, and a dst
+    // that may read ahead gets the ascending loop's result.
+    const size_t bytes = count * sizeof(T);
+    if (bytes >= N && bytes <= 2 * N) {
+      const auto r0 = MinMaxOf<D, T, kMax>(d, LoadU(d, a), LoadU(d, b));
+      const auto r1 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + bytes - N), LoadU(d, b + bytes - N));
+      StoreU(d, dst, r0);
+      return StoreU(d, dst + bytes - N, r1);
     }
   }
-  if constexpr (kStream) Fence(d);
+  size_t i = 0;
+  if constexpr (!kTail) {
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+      // Each result is stored before the next vector is loaded: with both
+      // loads of a step ahead of both stores, 4 KiB took a fifth longer on
+      // a processor whose loads and stores otherwise keep pace.
+      for (size_t k = 0; k < 2 * N; k += N) {
+        const size_t o = i * sizeof(T) + k;
+        const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
+        if constexpr (kStream) {
+          Stream(d, dst + o, r);
+        } else {
+          StoreU(d, dst + o, r);
+        }
+      }
+    }
+    if constexpr (kStream) Fence(d);
+  }
   if (i + kLanes <= count) {
     const size_t o = i * sizeof(T);
     StoreU(d, dst + o, MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o)));
@@ -39,10 +55,13 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
   }
   if constexpr (N > 16) {
     const size_t o = i * sizeof(T);
-    MinMaxLoop<typename D::Half, T, kMax, false>(typename D::Half(), dst + o, a + o, b + o,
-                                                 count - i);
+    MinMaxLoop<typename D::Half, T, kMax, false, true>(typename D::Half(), dst + o, a + o, b + o,
+                                                       count - i);
   } else {
-    MinMaxElements<T, kMax>(dst, a, b, i, count);
+    for (; i < count; ++i) {
+      MinMaxElement<T, kMax>(dst, a, b, i);
+      JQX_KEEP_SCALAR(i);
+    }
   }
 }
 
@@ -53,8 +72,8 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
 // ones run without their stack frames.
 template <class T, bool kMax>
 struct MinMaxEntry {
-  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
-    const size_t bytes = count * sizeof(T);
+  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
+    const size_t count = whole / sizeof(T), bytes = count * sizeof(T);
     if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
       return Ascending(dst, a, b, count);
     }

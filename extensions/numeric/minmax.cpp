@@ -22,8 +22,9 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
     RaiseException("UnsupportedOperationException", "offset < 0");
     return false;
   }
-  // The element width as a shift: byte counts become element counts
-  // without a division.
+  // The element width as a shift, the kernel chosen before the host is
+  // asked for the block: only the kernel lives across those calls, and it
+  // takes the byte count.
   unsigned shift = 0;
   switch (bitSize) {
     case 8:
@@ -41,17 +42,16 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
     default:
       return false;
   }
+  const jqx::minmax_internal::MinMaxFn run =
+      jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max];
   const BlockBytes block(mb);
   size_t n = 0;
   if (block.data == nullptr ||
       !jqx::numeric_internal::ReceiverRange(block.size, offsetByte, lengthBytes, &n)) {
     return true;
   }
-  const size_t count = n >> shift;
-  if (count == 0) return true;
-  jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max](
-      block.data + offsetByte, static_cast<const uint8_t*>(firstMem),
-      static_cast<const uint8_t*>(secondMem), count);
+  run(block.data + offsetByte, static_cast<const uint8_t*>(firstMem),
+      static_cast<const uint8_t*>(secondMem), n);
   return true;
 }
 

@@ -10,11 +10,13 @@
 
 namespace jqx::minmax_internal {
 
-// Writes, for k ascending below count, the smaller (or the larger) of
-// element k of a and of b to element k of dst. Elements are little-endian,
-// at any alignment; dst may overlap a or b, and the result is always that of
-// the ascending loop.
-using MinMaxFn = void (*)(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count);
+// Writes, for k ascending below count = bytes / the element width, the
+// smaller (or the larger) of element k of a and of b to element k of dst
+// (the bytes of a last partial element are not touched). Elements are
+// little-endian, at any alignment; dst may overlap a or b, and the result is
+// always that of the ascending loop. Bytes rather than elements: the caller
+// need not keep the width for after its calls into the host.
+using MinMaxFn = void (*)(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t bytes);
 
 struct MinMaxKernels {
   // By element width (1, 2, 4, 8 bytes as 0 .. 3), signedness, and max.
@@ -25,7 +27,7 @@ struct MinMaxKernels {
   void MinMax(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count, unsigned width,
               bool is_signed, bool is_max) const {
     const int w = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : width == 8 ? 3 : -1;
-    if (w >= 0) run[w][is_signed][is_max](dst, a, b, count);
+    if (w >= 0) run[w][is_signed][is_max](dst, a, b, count * width);
   }
 };
 
@@ -39,14 +41,16 @@ inline const MinMaxKernels& MinMaxes() { return *gMinMaxes; }
 // Elements [i, count) one at a time: the portable form and the vector forms'
 // heads and tails.
 template <class T, bool kMax>
+inline void MinMaxElement(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i) {
+  T x, y;
+  std::memcpy(&x, a + i * sizeof(T), sizeof(T));
+  std::memcpy(&y, b + i * sizeof(T), sizeof(T));
+  const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
+  std::memcpy(d + i * sizeof(T), &r, sizeof(T));
+}
+template <class T, bool kMax>
 inline void MinMaxElements(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i, size_t count) {
-  for (; i < count; ++i) {
-    T x, y;
-    std::memcpy(&x, a + i * sizeof(T), sizeof(T));
-    std::memcpy(&y, b + i * sizeof(T), sizeof(T));
-    const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
-    std::memcpy(d + i * sizeof(T), &r, sizeof(T));
-  }
+  for (; i < count; ++i) MinMaxElement<T, kMax>(d, a, b, i);
 }
 
 // The vector loops read a step of both sources before writing it. A write
