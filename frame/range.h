@@ -95,7 +95,8 @@ inline bool InBlock(int64_t size, int64_t offset, int64_t count, const char* off
   // Inside a known block, in two unsigned comparisons: a negative offset or
   // count reads as a number above any size.
   const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
-  if (size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift)) {
+  if (__builtin_expect(
+          size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift), 1)) {
     return true;
   }
   return InBlockSlow(size, offset, count, offsetName, countName, method, unit_shift);

@@ -60,11 +60,16 @@ JQX_INLINE size_t HeadVectors(const Step& step, size_t h, size_t i) {
   return i;
 }
 
+// Ranges from this long start their loops on a boundary of the destination;
+// on shorter ones the head's pieces cost more than the split stores.
+constexpr size_t kPeelFrom = 256;
+
 // The bytes before `to` reaches a vector boundary, each once: the pieces of
 // the word pass, then the narrower vectors. Stores that split cache lines
 // halve the speed of the loops. n must be at least a vector.
 template <class D, class Step>
 JQX_INLINE size_t Head(D, const Step& step, const uint8_t* to) {
+  static_assert(kPeelFrom >= 2 * D::kBytes, "a head leaves at least a vector");
   const size_t h = (0 - reinterpret_cast<uintptr_t>(to)) & (D::kBytes - 1);
   return HeadVectors<D>(step, h, Pieces(step, h & 15));
 }
@@ -84,7 +89,24 @@ JQX_INLINE void Put(D d, uint8_t* p, V v) {
 template <class D, bool kStream, class Step>
 JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
   constexpr size_t N = D::kBytes;
-  size_t i = n >= 2 * N ? Head(d, step, step.d) : 0;
+  if constexpr (!kStream) {
+    // Up to two vectors: the narrower vectors below one, else the first and
+    // the last, both computed before either is stored, so the bytes they
+    // share get the same values.
+    if (n <= 2 * N) {
+      if (n < N) {
+        if constexpr (N > 16) {
+          return MapLoop<typename D::Half, false>(typename D::Half(), step, n);
+        } else {
+          return ScalarWords(step, 0, n);
+        }
+      }
+      const auto first = ValueAt(d, step, 0), last = ValueAt(d, step, n - N);
+      StoreU(d, step.d, first);
+      return StoreU(d, step.d + n - N, last);
+    }
+  }
+  size_t i = n >= kPeelFrom ? Head(d, step, step.d) : 0;
   for (; i + 4 * N <= n; i += 4 * N) {
     for (size_t k = 0; k < 4 * N; k += N) Put<kStream>(d, step.d + i + k, ValueAt(d, step, i + k));
   }
@@ -101,7 +123,7 @@ JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
   constexpr size_t N = D::kBytes;
   uint8_t *const s = step.s, *const t = step.t, *const o = step.d;
   const auto m = Set1(d, step.mask);
-  size_t i = n >= 2 * N ? Head(d, step, o) : 0;
+  size_t i = n >= kPeelFrom ? Head(d, step, o) : 0;
   for (; i + 2 * N <= n; i += 2 * N) {
     const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
     const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);

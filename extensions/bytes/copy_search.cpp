@@ -25,8 +25,10 @@ namespace {
 using jqx::copy_around_internal::MoveBytes;
 using jqx::range::InBlock;
 
+// Without a branch: not found is the all-ones index, one below 0.
 int64_t Offset(int64_t from, size_t found) {
-  return found == bi::kNotFound ? -1 : from + static_cast<int64_t>(found);
+  const auto hit = static_cast<int64_t>(found + 1);
+  return ((from + hit) & -static_cast<int64_t>(hit != 0)) - 1;
 }
 
 // Offset of the first match of pat[0, len) in the receiver from srcOfs, the
