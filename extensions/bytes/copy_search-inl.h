@@ -185,7 +185,7 @@ JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   constexpr size_t kBlock = kStep < 4 ? kStep : 4;
   size_t r = FirstHitIn<1, false>(d, pol, p);
-  if (r != kNotFound) return r;
+  if (__builtin_expect(r != kNotFound, 0)) return r;
   if (n <= 2 * N) {
     // At most one more vector, ending at the end: no boundary to reach.
     if (n == N) return kNotFound;
@@ -225,7 +225,7 @@ constexpr size_t kByteScanStep = D::kBytes == 32 ? 8 : 4;
 
 template <bool kDiffer, class D>
 JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
-  if (n < D::kBytes) {
+  if (__builtin_expect(n < D::kBytes, 0)) {
     if constexpr (D::kBytes > 16) {
       return FindByteLoop<kDiffer>(typename D::Half(), p, n, v);
     } else if constexpr (kDiffer) {
@@ -245,19 +245,14 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
   }
 }
 
-template <class D>
-size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
-  return FindByteLoop<false>(D(), p, n, v);
-}
-
-template <class D>
-size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v) {
-  return FindByteLoop<true>(D(), p, n, v);
+template <bool kDiffer, class D>
+int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+  return OffsetFrom(from, FindByteLoop<kDiffer>(D(), p + from, n, v));
 }
 
 template <class D>
 JQX_INLINE bool AllZeroLoop(D d, const uint8_t* p, size_t n) {
-  if (n < D::kBytes) {
+  if (__builtin_expect(n < D::kBytes, 0)) {
     if constexpr (D::kBytes > 16) {
       return AllZeroLoop(typename D::Half(), p, n);
     } else {
@@ -435,6 +430,7 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
 }
 
 constexpr CopySearchKernels kKernels = {
-    &FindByte<D>,        &FindNotByte<D>, &AllZeroRange<D>,    &EqualRanges<D>,
-    FindInSetEntry<D>(), &Search<D>,      &SearchWithSlack<D>, &TwoWaySearch<D>,
+    &FindByteFrom<false, D>, &FindByteFrom<true, D>, &AllZeroRange<D>,
+    &EqualRanges<D>,         FindInSetEntry<D>(),    &Search<D>,
+    &SearchWithSlack<D>,     &TwoWaySearch<D>,
 };

@@ -25,12 +25,6 @@ namespace {
 using jqx::copy_around_internal::MoveBytes;
 using jqx::range::InBlock;
 
-// Without a branch: not found is the all-ones index, one below 0.
-int64_t Offset(int64_t from, size_t found) {
-  const auto hit = static_cast<int64_t>(found + 1);
-  return ((from + hit) & -static_cast<int64_t>(hit != 0)) - 1;
-}
-
 // Offset of the first match of pat[0, len) in the receiver from srcOfs, the
 // range ending maxBytes later (0: at the end of the block) and never past a
 // known end; -2 for a rejected range.
@@ -43,7 +37,7 @@ inline __attribute__((always_inline)) int64_t SearchBlock(REALmemoryBlock mb, in
   if (count == 0 || r.data == nullptr) return -2;
   const size_t found =
       bi::Search(r.data + srcOfs, static_cast<size_t>(count), pat, static_cast<size_t>(len));
-  return Offset(srcOfs, found);
+  return bi::OffsetFrom(srcOfs, found);
 }
 
 template <bool kNot>
@@ -53,10 +47,9 @@ int64_t FindInRange(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_
   const BlockBytes r(mb);
   if (r.data == nullptr) return -1;
   if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
-  const uint8_t* p = r.data + srcOfs;
   const uint8_t v = static_cast<uint8_t>(byteValue);
   const size_t n = static_cast<size_t>(numBytes);
-  return Offset(srcOfs, kNot ? bi::FindNotByte(p, n, v) : bi::FindByte(p, n, v));
+  return kNot ? bi::FindNotByteFrom(r.data, srcOfs, n, v) : bi::FindByteFrom(r.data, srcOfs, n, v);
 }
 
 }  // namespace
@@ -92,7 +85,7 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
   bi::ByteSet set;
   for (int64_t i = 0; i <= upper; ++i) set.Add(elements[i]);
   const size_t n = static_cast<size_t>(view.size - startByteOffset);
-  return Offset(startByteOffset, bi::FindInSet(view.data + startByteOffset, n, set));
+  return bi::OffsetFrom(startByteOffset, bi::FindInSet(view.data + startByteOffset, n, set));
 }
 
 bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,

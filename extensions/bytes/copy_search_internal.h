@@ -38,10 +38,11 @@ alignas(16) inline constexpr uint8_t kRowBit[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                     1, 2, 4, 8, 16, 32, 64, 128};
 
 struct CopySearchKernels {
-  // Index of the first byte equal to v in p[0, n), or kNotFound.
-  size_t (*find_byte)(const uint8_t* p, size_t n, uint8_t v);
-  // Index of the first byte different from v in p[0, n), or kNotFound.
-  size_t (*find_not_byte)(const uint8_t* p, size_t n, uint8_t v);
+  // Offset from p of the first byte equal to v in p[from, from + n), or -1:
+  // the answer of the method, which hands the call on and returns it as is.
+  int64_t (*find_byte)(const uint8_t* p, int64_t from, size_t n, uint8_t v);
+  // Offset from p of the first byte different from v there, or -1.
+  int64_t (*find_not_byte)(const uint8_t* p, int64_t from, size_t n, uint8_t v);
   // True when every byte of p[0, n) is zero; true for n == 0.
   bool (*all_zero)(const uint8_t* p, size_t n);
   // True when a[0, n) and b[0, n) hold the same bytes; true for n == 0.
@@ -67,11 +68,16 @@ const CopySearchKernels& CopySearchKernelsFor(simd::Level level);
 extern JQX_LOCAL const CopySearchKernels* gCopySearches;
 inline const CopySearchKernels& CopySearches() { return *gCopySearches; }
 
-inline size_t FindByte(const uint8_t* p, size_t n, uint8_t v) {
-  return CopySearches().find_byte(p, n, v);
+inline int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+  return CopySearches().find_byte(p, from, n, v);
 }
-inline size_t FindNotByte(const uint8_t* p, size_t n, uint8_t v) {
-  return CopySearches().find_not_byte(p, n, v);
+inline int64_t FindNotByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+  return CopySearches().find_not_byte(p, from, n, v);
+}
+
+// An index or kNotFound as the offset from `from`, or -1.
+inline int64_t OffsetFrom(int64_t from, size_t found) {
+  return found == kNotFound ? -1 : from + static_cast<int64_t>(found);
 }
 inline bool AllZero(const uint8_t* p, size_t n) { return CopySearches().all_zero(p, n); }
 inline bool Equal(const uint8_t* a, const uint8_t* b, size_t n) {

@@ -168,15 +168,16 @@ Outcome FilterPass(Words w, Searcher& s, size_t from) {
   return {kNotFound, false};
 }
 
+int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+  return OffsetFrom(from, FindByte(p + from, n, v));
+}
+int64_t FindNotByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+  return OffsetFrom(from, FindNotByte(p + from, n, v));
+}
+
 const CopySearchKernels kKernels = {
-    &FindByte,
-    &FindNotByte,
-    &AllZero,
-    &Equal,
-    &FindInSet,
-    &Search<Words>,
-    &SearchWithSlack<Words>,
-    &TwoWaySearch<Words>,
+    &FindByteFrom,           &FindNotByteFrom,     &AllZero, &Equal, &FindInSet, &Search<Words>,
+    &SearchWithSlack<Words>, &TwoWaySearch<Words>,
 };
 
 }  // namespace portable

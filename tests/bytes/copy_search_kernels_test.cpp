@@ -51,6 +51,12 @@ size_t Hit(size_t n, size_t variant, std::mt19937& rng) {
   return rng() % n;
 }
 
+// The byte searches answer with an offset or -1; as an index from a start
+// of 0, or kNone.
+size_t FoundIndex(int64_t offset) {
+  return offset < 0 ? jqx_ref::kNone : static_cast<size_t>(offset);
+}
+
 // A scan over one guarded range: every level, length 0..max_len and some
 // longer ones, every alignment, each with the hits of Hit().
 template <class Fill, class Kernel, class Reference>
@@ -78,7 +84,7 @@ TEST(CopySearchKernels, FindByteMatchesTheByteRule) {
         }
       },
       [&](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) {
-        return k.find_byte(p, n, v);
+        return FoundIndex(k.find_byte(p, 0, n, v));
       },
       [&](const uint8_t* p, size_t n) { return jqx_ref::FindByte(p, n, v); });
 }
@@ -96,7 +102,7 @@ TEST(CopySearchKernels, FindNotByteMatchesTheByteRule) {
         }
       },
       [&](const bi::CopySearchKernels& k, const uint8_t* p, size_t n) {
-        return k.find_not_byte(p, n, v);
+        return FoundIndex(k.find_not_byte(p, 0, n, v));
       },
       [&](const uint8_t* p, size_t n) { return jqx_ref::FindNotByte(p, n, v); });
 }
