@@ -118,7 +118,7 @@ struct DifferWord {
 
 // Ranges too short for a vector: two overlapping words from 8 bytes on.
 template <class W>
-inline size_t ScanShort(const uint8_t* p, size_t n, const W& pred) {
+JQX_INLINE size_t ScanShort(const uint8_t* p, size_t n, const W& pred) {
   if (n >= 8) {
     uint64_t h = pred(simd::Load64(p));
     if (h != 0) return FirstHit(h);
@@ -143,9 +143,9 @@ inline bool EqualShort(const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 // Length of the common prefix of a[0, m) and b[0, m), a word at a time.
-// Inline: the vector searches call it for short tails while their vectors
-// are live, and a call would make them save those to the stack.
-inline size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
+// Always inline: the vector searches call it for short tails while their
+// vectors are live, and a call would make them save those to the stack.
+JQX_INLINE size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
   using simd::Load64;
   size_t i = 0;
   for (; i + 8 <= m; i += 8) {
@@ -183,7 +183,22 @@ ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* per
 // The second filter byte: the last one, unless it equals the first; then the
 // last that differs from the first ('a…aba' filters on 'b'), so runs of the
 // first byte do not make every position a candidate.
-size_t SecondFilterPosition(const uint8_t* pat, size_t m);
+JQX_INLINE size_t SecondFilterPosition(const uint8_t* pat, size_t m) {
+  if (pat[m - 1] != pat[0]) return m - 1;
+  // Backwards a word at a time: the highest byte of a word that differs
+  // from pat[0] is the last such position in it.
+  const uint64_t fill = 0x0101010101010101ull * pat[0];
+  size_t k = m - 1;
+  for (; k >= 8; k -= 8) {
+    if (const uint64_t d = simd::Load64(pat + k - 8) ^ fill)
+      return k - 8 + static_cast<size_t>(63 - __builtin_clzll(d)) / 8;
+  }
+  while (k > 1) {
+    --k;
+    if (pat[k] != pat[0]) return k;
+  }
+  return m - 1;
+}
 
 // The vector tables this architecture has (the entry files'), or nullptr.
 const CopySearchKernels* CopySearchVectorKernels(simd::Level level);

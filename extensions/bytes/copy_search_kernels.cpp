@@ -68,25 +68,6 @@ ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* per
   return ms;
 }
 
-size_t SecondFilterPosition(const uint8_t* pat, size_t m) {
-  if (pat[m - 1] != pat[0]) return m - 1;
-  // Backwards a word at a time: the highest byte of a word that differs
-  // from pat[0] is the last such position in it.
-  const uint64_t fill = 0x0101010101010101ull * pat[0];
-  size_t k = m - 1;
-  for (; k >= 8; k -= 8) {
-    uint64_t w;
-    std::memcpy(&w, pat + k - 8, 8);
-    if (const uint64_t d = w ^ fill)
-      return k - 8 + static_cast<size_t>(63 - __builtin_clzll(d)) / 8;
-  }
-  while (k > 1) {
-    --k;
-    if (pat[k] != pat[0]) return k;
-  }
-  return m - 1;
-}
-
 namespace portable {
 
 // Bytes up to an 8-byte boundary, aligned words two at a time, a byte tail.
