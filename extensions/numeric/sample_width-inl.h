@@ -41,9 +41,11 @@ JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V post, V low, unsigned 
 }
 
 // Two vectors of bytes a step, then one; less than a vector goes to the
-// half-width descriptor or the sample loop. kStream needs dst on a vector
+// half-width descriptor (kTail: with less than two of its vectors) and the
+// last samples below 16 one at a time. One or two vectors are the first and
+// the last, both read before either is stored. kStream needs dst on a vector
 // boundary.
-template <Divider::Kind K, bool kMask, bool kStream, class D>
+template <Divider::Kind K, bool kMask, bool kStream, class D, bool kTail = false>
 JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
   constexpr size_t N = D::kBytes;
   const auto mul = Set1U16(d, VectorMultiplier(dv));
@@ -51,8 +53,16 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
   const auto low = Set1U16(d, 0x00FF);
   // A copy the stores cannot alias, so it stays in a register.
   const unsigned shift = dv.shift;
+  if constexpr (!kTail && !kStream) {
+    if (count >= N && count <= 2 * N) {
+      const auto first = NarrowVector<K, kMask>(d, src, mul, post, low, shift);
+      const auto last = NarrowVector<K, kMask>(d, src + 2 * (count - N), mul, post, low, shift);
+      StoreU(d, dst, first);
+      return StoreU(d, dst + count - N, last);
+    }
+  }
   size_t i = 0;
-  for (; i + 2 * N <= count; i += 2 * N) {
+  for (; !kTail && i + 2 * N <= count; i += 2 * N) {
     const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
     const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
     if constexpr (kStream) {
@@ -68,9 +78,13 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
     StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift));
   }
   if constexpr (N > 16) {
-    NarrowLoop<K, kMask, false>(typename D::Half(), src + 2 * i, dst + i, count - i, dv);
+    NarrowLoop<K, kMask, false, typename D::Half, true>(typename D::Half(), src + 2 * i, dst + i,
+                                                        count - i, dv);
   } else {
-    NarrowTail<K>(src, dst, i, count, dv);
+    for (; i < count; ++i) {
+      dst[i] = static_cast<uint8_t>(DivideAs<K>(dv, simd::Load16(src + 2 * i)));
+      JQX_KEEP_SCALAR(i);
+    }
   }
 }
 
