@@ -75,13 +75,28 @@ constexpr Verdict Decide(int64_t size, int64_t offset, int64_t count, Policy pol
 // every clipping method: a few compares instead of the general verdict.
 constexpr int64_t Clipped(int64_t size, int64_t offset, int64_t count, unsigned unit_shift = 0) {
   if (offset < 0 || count < 0) return 0;
-  if (size > 0) {
+  // A block of known size is the case laid out straight.
+  if (__builtin_expect(size > 0, 1)) {
     if (offset >= size) return 0;
     const int64_t room = (size - offset) >> unit_shift;
     return count < room ? count : room;
   }
   const int64_t room = (std::numeric_limits<int64_t>::max() - offset) >> unit_shift;
   return count <= room ? count : 0;
+}
+
+// Inside a known block, in two unsigned comparisons: a negative offset or
+// count reads as a number above any size.
+constexpr bool InKnownBlock(int64_t size, int64_t offset, int64_t count, unsigned unit_shift) {
+  const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+  return size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift);
+}
+
+// Decide().ok under kRefuse, a range inside a known block settled inline and
+// laid out straight.
+constexpr bool Accepts(int64_t size, int64_t offset, int64_t count, unsigned unit_shift = 0) {
+  if (__builtin_expect(InKnownBlock(size, offset, count, unit_shift), 1)) return true;
+  return size <= 0 && Decide(size, offset, count, Policy::kRefuse, unit_shift).ok;
 }
 
 // Decide() under kRaise: false after raising the out-of-bounds exception
@@ -92,13 +107,7 @@ bool InBlockSlow(int64_t size, int64_t offset, int64_t count, const char* offset
 
 inline bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
                     const char* countName, const char* method, unsigned unit_shift = 0) {
-  // Inside a known block, in two unsigned comparisons: a negative offset or
-  // count reads as a number above any size.
-  const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
-  if (__builtin_expect(
-          size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift), 1)) {
-    return true;
-  }
+  if (__builtin_expect(InKnownBlock(size, offset, count, unit_shift), 1)) return true;
   return InBlockSlow(size, offset, count, offsetName, countName, method, unit_shift);
 }
 

@@ -62,18 +62,16 @@ T Convert(T v) {
 // range leaves a block of known size; on a block of unknown size the caller's
 // range is trusted. Members whose two orders agree look at nothing.
 template <size_t kWidth, Order kFrom, Order kTo>
-void ConvertInPlace([[maybe_unused]] REALmemoryBlock mb, [[maybe_unused]] int64_t offset,
-                    [[maybe_unused]] int64_t count) {
+inline __attribute__((always_inline)) void ConvertInPlace([[maybe_unused]] REALmemoryBlock mb,
+                                                          [[maybe_unused]] int64_t offset,
+                                                          [[maybe_unused]] int64_t count) {
   if constexpr (Reverses(kFrom, kTo)) {
     if (count <= 0 || offset < 0) return;
     auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
     if (base == nullptr) return;
     // A range not wholly inside a known block is left alone.
     const int64_t size = REALMemoryBlockGetSize(mb);
-    if (!jqx::range::Decide(size, offset, count, jqx::range::Policy::kRefuse, kWidth == 2 ? 1 : 2)
-             .ok) {
-      return;
-    }
+    if (!jqx::range::Accepts(size, offset, count, kWidth == 2 ? 1 : 2)) return;
     uint8_t* p = base + offset;
     if constexpr (kWidth == 2) {
       SwapUnits16(p, static_cast<size_t>(count));

@@ -93,6 +93,9 @@ TEST(RangeRule, EveryPolicyOnTheEdges) {
     // So does the raising check's inline path (no host here: nothing is raised).
     EXPECT_EQ(jqx::range::InBlock(c.size, c.offset, c.count, "o", "c", "m", c.shift),
               Decide(c.size, c.offset, c.count, Policy::kRaise, c.shift).ok);
+    // And the refusing methods' one.
+    EXPECT_EQ(jqx::range::Accepts(c.size, c.offset, c.count, c.shift),
+              Decide(c.size, c.offset, c.count, Policy::kRefuse, c.shift).ok);
   }
 }
 
