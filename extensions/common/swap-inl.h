@@ -23,7 +23,7 @@ JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
     const auto a = LoadU(d, p + i), b = LoadU(d, p + j - N);
     StoreU(d, p + i, ReverseBytes(d, b));
     StoreU(d, p + j - N, ReverseBytes(d, a));
-    if (j - i < 2 * N) return;
+    if (j - i <= 2 * N) return;
   }
   if constexpr (N > 16) {
     ReverseLoop(typename D::Half(), p + i, j - i);
