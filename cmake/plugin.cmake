@@ -39,8 +39,12 @@ set_target_properties(jqx_plugin_objects PROPERTIES
   CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(jqx_plugin_objects PUBLIC ${PROJECT_SOURCE_DIR})
+# On Linux the C library's functions (memmove, memset, memcpy) are called
+# through their GOT entries rather than the PLT's stubs: one jump less on
+# every short copy and fill.
 target_compile_options(jqx_plugin_objects PRIVATE ${JQX_WARNINGS} -Wconversion -Wno-sign-conversion
-  $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64>)
+  $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64>
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<PLATFORM_ID:Linux>>:-fno-plt>)
 
 add_library(MemoryBlockJQX SHARED $<TARGET_OBJECTS:jqx_plugin_objects>)
 set_target_properties(MemoryBlockJQX PROPERTIES CXX_VISIBILITY_PRESET hidden)

@@ -1,6 +1,7 @@
 // Kernels of the compare and search methods: plain functions on pointers and
 // lengths, no host. A table of them per processor level; the methods use the
-// one chosen at first use, tests and benchmarks ask for any level's.
+// one chosen while the library loads, tests and benchmarks ask for any
+// level's.
 #pragma once
 
 #include <cstddef>

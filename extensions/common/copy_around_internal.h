@@ -22,7 +22,7 @@ struct CopyAroundKernels {
 };
 
 // The table of a level this processor runs (the portable one only ever
-// memmoves), and the table of simd::Chosen(), picked at first use.
+// memmoves).
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level);
 // The table of simd::Chosen(), read with one load: set while the library
 // loads, and the portable table until then.
