@@ -86,16 +86,18 @@ constexpr int64_t Clipped(int64_t size, int64_t offset, int64_t count, unsigned 
 }
 
 // Inside a known block, in two unsigned comparisons: a negative offset or
-// count reads as a number above any size.
+// count reads as a number above any size. Each test is expected to pass, so
+// that the calls inside a block are laid out straight.
 constexpr bool InKnownBlock(int64_t size, int64_t offset, int64_t count, unsigned unit_shift) {
   const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
-  return size > 0 && u(offset) <= u(size) && u(count) <= (u(size - offset) >> unit_shift);
+  return __builtin_expect(size > 0, 1) && __builtin_expect(u(offset) <= u(size), 1) &&
+         __builtin_expect(u(count) <= (u(size - offset) >> unit_shift), 1);
 }
 
 // Decide().ok under kRefuse, a range inside a known block settled inline and
 // laid out straight.
 constexpr bool Accepts(int64_t size, int64_t offset, int64_t count, unsigned unit_shift = 0) {
-  if (__builtin_expect(InKnownBlock(size, offset, count, unit_shift), 1)) return true;
+  if (InKnownBlock(size, offset, count, unit_shift)) return true;
   return size <= 0 && Decide(size, offset, count, Policy::kRefuse, unit_shift).ok;
 }
 
@@ -107,7 +109,7 @@ bool InBlockSlow(int64_t size, int64_t offset, int64_t count, const char* offset
 
 inline bool InBlock(int64_t size, int64_t offset, int64_t count, const char* offsetName,
                     const char* countName, const char* method, unsigned unit_shift = 0) {
-  if (__builtin_expect(InKnownBlock(size, offset, count, unit_shift), 1)) return true;
+  if (InKnownBlock(size, offset, count, unit_shift)) return true;
   return InBlockSlow(size, offset, count, offsetName, countName, method, unit_shift);
 }
 
