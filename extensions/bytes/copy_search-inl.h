@@ -166,7 +166,7 @@ JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
   // Vectors, or the mask registers of a descriptor that has them.
   decltype(pol.Mark(d, LoadU(d, q))) mark[k];
   MarkVectors<0, k, kAligned>(d, pol, q, mark);
-  if (pol.None(d, JoinMarks<k>(d, pol, mark))) return kNotFound;
+  if (__builtin_expect(pol.None(d, JoinMarks<k>(d, pol, mark)), 1)) return kNotFound;
   if constexpr (P::kWhere) {
     return FirstMarked<0, k>(d, pol, mark);
   } else {
@@ -185,7 +185,7 @@ JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   constexpr size_t kBlock = kStep < 4 ? kStep : 4;
   size_t r = FirstHitIn<1, false>(d, pol, p);
-  if (__builtin_expect(r != kNotFound, 0)) return r;
+  if (r != kNotFound) return r;
   if (n <= 2 * N) {
     // At most one more vector, ending at the end: no boundary to reach.
     if (n == N) return kNotFound;
