@@ -144,9 +144,9 @@ inline bool EqualShort(const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 // Length of the common prefix of a[0, m) and b[0, m), a word at a time.
-// Always inline: the vector searches call it for short tails while their
-// vectors are live, and a call would make them save those to the stack.
-JQX_INLINE size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
+// Inline: the vector searches call it for short tails while their vectors
+// are live, and a call would make them save those to the stack.
+inline size_t CommonPrefixWords(const uint8_t* a, const uint8_t* b, size_t m) {
   using simd::Load64;
   size_t i = 0;
   for (; i + 8 <= m; i += 8) {
