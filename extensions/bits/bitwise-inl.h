@@ -32,20 +32,6 @@ JQX_INLINE void VectorAt(D d, const AndBitsStep& step, size_t i) {
   StoreU(d, step.t + i, AndNot(d, c, LoadU(d, step.t + i)));
 }
 
-// The word pass inside the vector kernels: the tails after the loops and the
-// partly overlapping blocks, one word or byte at a time.
-template <class Step>
-JQX_INLINE void ScalarWords(const Step& step, size_t i, size_t n) {
-  for (; i + 8 <= n; i += 8) {
-    step.template At<uint64_t>(i);
-    JQX_KEEP_SCALAR(i);
-  }
-  for (; i < n; ++i) {
-    step.template At<uint8_t>(i);
-    JQX_KEEP_SCALAR(i);
-  }
-}
-
 // The narrower vectors of a head of h bytes, smallest first, from i on.
 template <class D, class Step>
 JQX_INLINE size_t HeadVectors(const Step& step, size_t h, size_t i) {
@@ -98,7 +84,7 @@ JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
         if constexpr (N > 16) {
           return MapLoop<typename D::Half, false>(typename D::Half(), step, n);
         } else {
-          return ScalarWords(step, 0, n);
+          return Words(step, 0, n);
         }
       }
       const auto first = ValueAt(d, step, 0), last = ValueAt(d, step, n - N);
@@ -112,7 +98,7 @@ JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
   }
   for (; i + N <= n; i += N) Put<kStream>(d, step.d + i, ValueAt(d, step, i));
   if constexpr (kStream) Fence(d);
-  ScalarWords(step, i, n);
+  Words(step, i, n);
 }
 
 // AndBits over same-or-apart blocks, two vectors a step. kReload: d may be s
@@ -143,7 +129,7 @@ JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
     }
   }
   if constexpr (kStream) Fence(d);
-  ScalarWords(step, i, n);
+  Words(step, i, n);
 }
 
 // The entries: the plan, then its loop.
@@ -151,7 +137,7 @@ template <class D, class Step>
 JQX_INLINE void MapWithPlan(const Step& step, Path path, size_t n) {
   switch (path) {
     case Path::kWords:
-      return ScalarWords(step, 0, n);
+      return Words(step, 0, n);
     case Path::kStream:
       return MapLoop<D, true>(D(), step, n);
     default:
@@ -174,7 +160,7 @@ void AndBitsKernel(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
   const AndBitsStep step{s, t, d, mask};
   switch (AndBitsPlan(s, t, d, n)) {
     case Path::kWords:
-      return ScalarWords(step, 0, n);
+      return Words(step, 0, n);
     case Path::kReload:
       return AndBitsLoop<D, true, false>(D(), step, n);
     case Path::kStream:

@@ -132,11 +132,19 @@ struct AndBitsStep {
 };
 
 // The word pass from i: whole words ascending, then the bytes. Alone it is
-// the rule for overlapping blocks; after a vector loop it is the tail.
+// the rule for overlapping blocks; after a vector loop it is the tail. Kept
+// scalar: the portable level is the plain loop, and a vectorized copy inside
+// the vector kernels would spill and realign their frames.
 template <class Step>
 inline void Words(const Step& step, size_t i, size_t n) {
-  for (; i + 8 <= n; i += 8) step.template At<uint64_t>(i);
-  for (; i < n; ++i) step.template At<uint8_t>(i);
+  for (; i + 8 <= n; i += 8) {
+    step.template At<uint64_t>(i);
+    JQX_KEEP_SCALAR(i);
+  }
+  for (; i < n; ++i) {
+    step.template At<uint8_t>(i);
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 // The first h bytes (h < 16) in pieces of 1, 2, 4 and 8 bytes, each byte

@@ -58,10 +58,7 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
     MinMaxLoop<typename D::Half, T, kMax, false, true>(typename D::Half(), dst + o, a + o, b + o,
                                                        count - i);
   } else {
-    for (; i < count; ++i) {
-      MinMaxElement<T, kMax>(dst, a, b, i);
-      JQX_KEEP_SCALAR(i);
-    }
+    MinMaxElements<T, kMax>(dst, a, b, i, count);
   }
 }
 

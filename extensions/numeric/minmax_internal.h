@@ -41,16 +41,15 @@ inline const MinMaxKernels& MinMaxes() { return *gMinMaxes; }
 // Elements [i, count) one at a time: the portable form and the vector forms'
 // heads and tails.
 template <class T, bool kMax>
-inline void MinMaxElement(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i) {
-  T x, y;
-  std::memcpy(&x, a + i * sizeof(T), sizeof(T));
-  std::memcpy(&y, b + i * sizeof(T), sizeof(T));
-  const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
-  std::memcpy(d + i * sizeof(T), &r, sizeof(T));
-}
-template <class T, bool kMax>
 inline void MinMaxElements(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i, size_t count) {
-  for (; i < count; ++i) MinMaxElement<T, kMax>(d, a, b, i);
+  for (; i < count; ++i) {
+    T x, y;
+    std::memcpy(&x, a + i * sizeof(T), sizeof(T));
+    std::memcpy(&y, b + i * sizeof(T), sizeof(T));
+    const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
+    std::memcpy(d + i * sizeof(T), &r, sizeof(T));
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 // The vector loops read a step of both sources before writing it. A write

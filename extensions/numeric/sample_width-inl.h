@@ -81,10 +81,7 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
     NarrowLoop<K, kMask, false, typename D::Half, true>(typename D::Half(), src + 2 * i, dst + i,
                                                         count - i, dv);
   } else {
-    for (; i < count; ++i) {
-      dst[i] = static_cast<uint8_t>(DivideAs<K>(dv, simd::Load16(src + 2 * i)));
-      JQX_KEEP_SCALAR(i);
-    }
+    NarrowTail<K>(src, dst, i, count, dv);
   }
 }
 

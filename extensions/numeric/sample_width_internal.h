@@ -91,7 +91,10 @@ inline uint16_t VectorMultiplier(const Divider& d) {
 // heads and tails.
 template <Divider::Kind K>
 inline void NarrowTail(const uint8_t* src, uint8_t* dst, size_t i, size_t count, const Divider& d) {
-  for (; i < count; ++i) dst[i] = static_cast<uint8_t>(DivideAs<K>(d, simd::Load16(src + 2 * i)));
+  for (; i < count; ++i) {
+    dst[i] = static_cast<uint8_t>(DivideAs<K>(d, simd::Load16(src + 2 * i)));
+    JQX_KEEP_SCALAR(i);
+  }
 }
 inline void WidenTail(const uint8_t* src, uint8_t* dst, size_t i, size_t count, uint16_t m) {
   for (; i < count; ++i) simd::Store16(dst + 2 * i, static_cast<uint16_t>(src[i] * unsigned{m}));
