@@ -29,4 +29,19 @@ fi
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix.lock"
-exec wine "$@"
+# Now and then wine ends a program before it starts, without a word (its
+# messages are off): a failure with no output at all is run once more, and
+# noted in PREFIX.retries (.ci/windows prints that list). A program that
+# fails again is reported as it ended; one that prints anything, never rerun.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+  [[ $status -eq 0 || -s $out || -s $err ]] && break
+  echo "$(date -u +%FT%TZ) $* ended with $status before writing anything (run $attempt)" \
+    >>"$prefix.retries"
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
