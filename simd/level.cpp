@@ -33,9 +33,10 @@ Level Detect() {
     unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
     if (ymm_saved && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7) != 0) {
       avx2 = (b7 & (1u << 5)) != 0;
-      // F (16), DQ (17), BW (30), VL (31); VBMI (ecx 1).
+      // F (16), DQ (17), BW (30), VL (31); VBMI (ecx 1), GFNI (ecx 8).
       constexpr unsigned kFDqBwVl = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);
-      avx512 = zmm_saved && (b7 & kFDqBwVl) == kFDqBwVl && (c7 & (1u << 1)) != 0;
+      constexpr unsigned kVbmiGfni = (1u << 1) | (1u << 8);
+      avx512 = zmm_saved && (b7 & kFDqBwVl) == kFDqBwVl && (c7 & kVbmiGfni) == kVbmiGfni;
     }
   }
   if (avx512 && avx2 && sse41 && ssse3) return kAVX512;

@@ -10,10 +10,11 @@
 
 namespace jqx::simd {
 
-// kAVX512: AVX-512 F, BW, DQ, VL and VBMI with the system saving the 512-bit
-// registers, the processors that run 512-bit vectors at full clock (the
-// first AVX-512 generations, without VBMI, slow the whole core down for a
-// while after them, and stay at kAVX2).
+// kAVX512: AVX-512 F, BW, DQ, VL and VBMI, and GFNI, with the system saving
+// the 512-bit registers: the processors that run 512-bit vectors at full
+// clock (the first AVX-512 generations, without VBMI, slow the whole core
+// down for a while after them, and stay at kAVX2, as does the one generation
+// with VBMI but no GFNI).
 enum Level : int {
   kScalar = 0,
   kSSE2 = 1,

@@ -24,7 +24,7 @@
 #define JQX_TARGET_SSE41_BEGIN JQX_TARGET_BEGIN("ssse3,sse4.1")
 #define JQX_TARGET_AVX2_BEGIN JQX_TARGET_BEGIN("ssse3,sse4.1,avx,avx2")
 #define JQX_TARGET_AVX512_BEGIN \
-  JQX_TARGET_BEGIN("ssse3,sse4.1,avx,avx2,avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")
+  JQX_TARGET_BEGIN("ssse3,sse4.1,avx,avx2,avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,gfni")
 
 // Vector operations and loops are always inlined into the kernel entry
 // points, so each entry is one function with its head and tail inside.

@@ -465,10 +465,14 @@ JQX_INLINE TrueLanes LanesOf(X128<L>, __m128i m) {
 // combination, byte order).
 
 // The bits of each byte in reverse order (bit 7 with bit 0, 6 with 1, ...).
-// From SSSE3 on, two lookups in a table of mirrored nibbles; before, three
-// rounds of exchanging nibbles, pairs and single bits.
+// With GFNI one affine map (see X512's); otherwise from SSSE3 on, two lookups
+// in a table of mirrored nibbles; before, three rounds of exchanging nibbles,
+// pairs and single bits.
 template <int L>
 JQX_INLINE __m128i ReverseBitsInBytes(X128<L>, __m128i x) {
+#ifdef JQX_TARGET_GFNI
+  return _mm_gf2p8affine_epi64_epi8(x, _mm_set1_epi64x(0x8040201008040201ll), 0);
+#else
   const __m128i nibbles = _mm_set1_epi8(0x0F);
   if constexpr (L >= jqx::simd::kSSSE3) {
     // Entry i: the mirror of nibble i, placed in the high (low) nibble.
@@ -487,6 +491,7 @@ JQX_INLINE __m128i ReverseBitsInBytes(X128<L>, __m128i x) {
     return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), bits),
                         _mm_slli_epi16(_mm_and_si128(x, bits), 1));
   }
+#endif
 }
 
 // Group k (k < 8) of the two bytes 2k and 2k + 1 of x, each repeated eight

@@ -84,6 +84,8 @@ JQX_TARGET_END
 
 #if JQX_TARGETS_AVX512
 JQX_TARGET_AVX512_BEGIN
+// The narrower descriptors' operations may use GFNI here too.
+#define JQX_TARGET_GFNI 1
 namespace avx512 {
 #ifdef JQX_TARGETS_FIRST_INL
 #include JQX_TARGETS_FIRST_INL
@@ -95,6 +97,7 @@ namespace avx512 {
 using D = X512;
 #include JQX_TARGETS_INL
 }  // namespace avx512
+#undef JQX_TARGET_GFNI
 JQX_TARGET_END
 #endif
 

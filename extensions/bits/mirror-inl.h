@@ -73,4 +73,15 @@ void ExpandKernel(const uint8_t* s, size_t n, uint8_t* out, uint8_t low, uint8_t
   ExpandLoop<D, false>(D(), s, n, out, low, high);
 }
 
-constexpr MirrorKernels kKernels = {&MirrorBitsInBytesKernel<D>, &ExpandKernel<D>};
+// The expansion's lane spread is at most 32 bytes wide: a wider descriptor
+// runs it at its half width.
+template <class E>
+constexpr auto ExpandEntry() {
+  if constexpr (E::kBytes > 32) {
+    return &ExpandKernel<typename E::Half>;
+  } else {
+    return &ExpandKernel<E>;
+  }
+}
+
+constexpr MirrorKernels kKernels = {&MirrorBitsInBytesKernel<D>, ExpandEntry<D>()};

@@ -5,8 +5,9 @@
 // The loop for a range with n >= 0 bytes: a vector from the front exchanged
 // with one from the back, each reversed, two pairs a step. The windows are
 // disjoint while two vectors remain; a remainder of one to two vectors is done
-// by one overlapping step, as ReverseShort does; less than a vector goes to
-// the half-width descriptor or the scalar steps.
+// by one overlapping step, as ReverseShort does (exactly one vector, by
+// reversing it alone); less than a vector goes to the half-width descriptor
+// or the scalar steps.
 template <class D>
 JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
@@ -20,6 +21,7 @@ JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
     StoreU(d, p + j - 2 * N, ReverseBytes(d, a1));
   }
   for (; j - i >= N; i += N, j -= N) {
+    if (j - i == N) return StoreU(d, p + i, ReverseBytes(d, LoadU(d, p + i)));
     const auto a = LoadU(d, p + i), b = LoadU(d, p + j - N);
     StoreU(d, p + i, ReverseBytes(d, b));
     StoreU(d, p + j - N, ReverseBytes(d, a));
@@ -36,14 +38,22 @@ JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
 // end come from the end vectors loaded first and stored last, which hold the
 // final bytes wherever they overlap the inner range.
 template <class D>
-void Reverse(uint8_t* p, size_t n) {
+__attribute__((noinline)) void ReversePeeled(uint8_t* p, size_t n, size_t peel) {
   const D d;
-  const size_t peel = PeelToVector(d, p, n);
-  if (peel == 0) return ReverseLoop(d, p, n);
   const auto front = LoadU(d, p), back = LoadU(d, p + n - D::kBytes);
   ReverseLoop(d, p + peel, n - 2 * peel);
   StoreU(d, p, ReverseBytes(d, back));
   StoreU(d, p + n - D::kBytes, ReverseBytes(d, front));
+}
+
+// The peeled form apart, so that a short range, which is never peeled, runs
+// without the frame that form needs.
+template <class D>
+void Reverse(uint8_t* p, size_t n) {
+  const D d;
+  const size_t peel = PeelToVector(d, p, n);
+  if (peel == 0) return ReverseLoop(d, p, n);
+  ReversePeeled<D>(p, n, peel);
 }
 
 // The in-place map may store a vector twice where the last one overlaps the

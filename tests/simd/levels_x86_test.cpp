@@ -29,8 +29,8 @@ TEST(X86Levels, TheFamiliesWithSixtyFourByteLoopsHaveAnAvx512Table) {
   EXPECT_TRUE(own(jqx::swap_internal::SwapKernelsFor));
   EXPECT_TRUE(own(jqx::minmax_internal::MinMaxKernelsFor));
   EXPECT_TRUE(own(jqx::sample_width_internal::SampleWidthKernelsFor));
+  EXPECT_TRUE(own(jqx::mirror_internal::MirrorKernelsFor));
   // The others take the AVX2 loops there.
-  EXPECT_FALSE(own(jqx::mirror_internal::MirrorKernelsFor));
   EXPECT_FALSE(own(jqx::pixels_internal::PixelKernelsFor));
   EXPECT_FALSE(own(jqx::scaling_internal::ScalingKernelsFor));
 }
