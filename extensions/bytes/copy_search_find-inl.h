@@ -47,6 +47,16 @@ class TwoWay {
       if (memory < 0 && m >= 2) {
         if (const ptrdiff_t s = static_cast<ptrdiff_t>(skip.At(y + j + m - 2))) {
           j += s;
+          // Long skips read one line of text in several: the window two
+          // skips on is fetched ahead here rather than left to the
+          // processor's stride detection, which did not always follow these
+          // reads (a quarter slower at some placements of this code). A
+          // prefetch never faults, wherever the address lies.
+          if (s >= 64) {
+            const uintptr_t ahead =
+                reinterpret_cast<uintptr_t>(y) + static_cast<uintptr_t>(j + m + 2 * s);
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+          }
           continue;
         }
       }
