@@ -464,14 +464,18 @@ JQX_INLINE TrueLanes LanesOf(X128<L>, __m128i m) {
 // Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
 // combination, byte order).
 
+// The matrix of the affine map over GF(2) that takes bit i of each byte to
+// bit 7 - i: the bit mirror in one GFNI instruction.
+constexpr long long kMirrorBitsMatrix = 0x8040201008040201ll;
+
 // The bits of each byte in reverse order (bit 7 with bit 0, 6 with 1, ...).
-// With GFNI one affine map (see X512's); otherwise from SSSE3 on, two lookups
+// With GFNI one affine map; otherwise from SSSE3 on, two lookups
 // in a table of mirrored nibbles; before, three rounds of exchanging nibbles,
 // pairs and single bits.
 template <int L>
 JQX_INLINE __m128i ReverseBitsInBytes(X128<L>, __m128i x) {
 #ifdef JQX_TARGET_GFNI
-  return _mm_gf2p8affine_epi64_epi8(x, _mm_set1_epi64x(0x8040201008040201ll), 0);
+  return _mm_gf2p8affine_epi64_epi8(x, _mm_set1_epi64x(kMirrorBitsMatrix), 0);
 #else
   const __m128i nibbles = _mm_set1_epi8(0x0F);
   if constexpr (L >= jqx::simd::kSSSE3) {

@@ -252,11 +252,11 @@ JQX_INLINE TrueLanes LanesOf(X256, __m256i m) {
 // Shifts across lanes, nibble tables and bit gathers (mirroring, bitwise
 // combination, byte order).
 
-// The bits of each byte in reverse order: with GFNI one affine map (see
-// X512's), otherwise two nibble-table lookups.
+// The bits of each byte in reverse order: with GFNI one affine map, otherwise
+// two nibble-table lookups.
 JQX_INLINE __m256i ReverseBitsInBytes(X256, __m256i x) {
 #ifdef JQX_TARGET_GFNI
-  return _mm256_gf2p8affine_epi64_epi8(x, _mm256_set1_epi64x(0x8040201008040201ll), 0);
+  return _mm256_gf2p8affine_epi64_epi8(x, _mm256_set1_epi64x(kMirrorBitsMatrix), 0);
 #else
   const __m256i nibbles = _mm256_set1_epi8(0x0F);
   const auto hi = static_cast<long long>(0xF070B030D0509010ull);

@@ -82,10 +82,9 @@ JQX_INLINE __m512i ReverseBytes(X512, __m512i x) {
   return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, idx, x);
 }
 
-// The bits of each byte in reverse order: an affine map over GF(2) whose
-// matrix takes bit i to bit 7 - i.
+// The bits of each byte in reverse order, by one affine map.
 JQX_INLINE __m512i ReverseBitsInBytes(X512, __m512i x) {
-  return _mm512_gf2p8affine_epi64_epi8(x, _mm512_set1_epi64(0x8040201008040201ll), 0);
+  return _mm512_gf2p8affine_epi64_epi8(x, _mm512_set1_epi64(kMirrorBitsMatrix), 0);
 }
 
 // Within each 16-byte block, as X256's.

@@ -27,11 +27,12 @@ void MoveAround(uint8_t* d, const uint8_t* s, size_t n) {
   const D v;
   constexpr size_t N = D::kBytes, kStep = 4 * N;
   if (n < 2 * kStep) return static_cast<void>(std::memmove(d, s, n));
-  if (d <= s || d >= s + n) {
+  const bool apart = d >= s + n || s >= d + n;
+  if (apart || d <= s) {
     const size_t head = static_cast<size_t>(-reinterpret_cast<uintptr_t>(d) & (N - 1));
     std::memmove(d, s, head);
     size_t i = head;
-    if (d >= s + n || s >= d + n) {
+    if (apart) {
       const size_t half = (n - head) / (2 * kStep) * kStep;
       for (; i < head + half; i += kStep) {
         StreamStep(v, d + i, s + i);
