@@ -86,9 +86,10 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
 }
 
 template <Divider::Kind K, bool kMask>
-void Narrow(const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
+void Narrow(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider packed) {
+  const Divider dv = Unpack<K>(packed);
   if constexpr (K == Divider::kShift) {
-    if (dv.shift == 0) return Narrow<Divider::kKeep, kMask>(src, dst, count, dv);
+    if (dv.shift == 0) return Narrow<Divider::kKeep, kMask>(src, dst, count, packed);
   }
   if (count >= numeric_internal::kStreamFrom) {
     const size_t head = numeric_internal::ElementsToAlign(dst, 1, D::kBytes);

@@ -26,9 +26,14 @@ struct Divider {
 Divider MakeDivider(uint16_t divisor);
 uint16_t Divide(const Divider& d, uint16_t x);
 
+// A divider's fields in one word, so that it travels in a register: the
+// vector multiplier in bits 0-15, `post` in bits 16-31, `shift` from bit 32.
+// The kind is the loop's own.
+using PackedDivider = uint64_t;
+
 // The narrowing loop for one kind of divider; kMask keeps the quotient's low
 // byte (quotients of 257 and of shifts by 8 or more fit a byte already).
-using NarrowFn = void (*)(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d);
+using NarrowFn = void (*)(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider d);
 using WidenFn = void (*)(const uint8_t* src, uint8_t* dst, size_t count, uint16_t multiplier);
 
 struct SampleWidthKernels {
@@ -85,6 +90,15 @@ inline uint16_t DivideAs(const Divider& d, uint16_t x) {
 // The multiplier the vector forms take for a divider.
 inline uint16_t VectorMultiplier(const Divider& d) {
   return d.kind == Divider::kBy257 ? uint16_t{0xFF01} : d.multiplier;
+}
+
+inline PackedDivider Pack(const Divider& d) {
+  return uint64_t{VectorMultiplier(d)} | uint64_t{d.post} << 16 | uint64_t{d.shift} << 32;
+}
+template <Divider::Kind K>
+inline Divider Unpack(PackedDivider p) {
+  return {K, static_cast<unsigned>(p >> 32), static_cast<uint16_t>(p),
+          static_cast<uint16_t>(p >> 16)};
 }
 
 // Samples [i, count) one at a time: the portable forms and the vector forms'

@@ -57,8 +57,8 @@ void Pack12To8(uint8_t* p, size_t groups) {
 namespace {
 
 template <Divider::Kind K, bool>
-void NarrowPortable(const uint8_t* src, uint8_t* dst, size_t count, const Divider& d) {
-  NarrowTail<K>(src, dst, 0, count, d);
+void NarrowPortable(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider d) {
+  NarrowTail<K>(src, dst, 0, count, Unpack<K>(d));
 }
 void WidenPortable(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
   WidenTail(src, dst, 0, count, m);
@@ -85,7 +85,7 @@ void SampleWidthKernels::UShortToByte(const uint8_t* src, uint8_t* dst, size_t c
   // A destination inside the source after its start: only the ascending
   // loop gives its result.
   const SampleWidthKernels& k = NarrowingMayReadAhead(src, dst, count) ? *this : kPortable;
-  k.narrow[d.kind][mask](src, dst, count, d);
+  k.narrow[d.kind][mask](src, dst, count, Pack(d));
 }
 
 void SampleWidthKernels::ByteToUShort(const uint8_t* src, uint8_t* dst, size_t count,
