@@ -100,13 +100,22 @@ void Narrow(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider packed
 }
 
 // Four vectors of samples a step, then one; less than a vector goes to the
-// half-width descriptor or the sample loop.
-template <bool kStream, class D>
+// half-width descriptor or the sample loop. One or two vectors are the first
+// and the last, both read before either is stored.
+template <bool kStream, class D, bool kTail = false>
 JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
   constexpr size_t N = D::kBytes, kSamples = N / 2;
   const auto mul = Set1U16(d, m);
+  if constexpr (!kStream) {
+    if (count >= kSamples && count <= 2 * kSamples) {
+      const auto first = MulLo16(d, LoadPromoteU8ToU16(d, src), mul);
+      const auto last = MulLo16(d, LoadPromoteU8ToU16(d, src + count - kSamples), mul);
+      StoreU(d, dst, first);
+      return StoreU(d, dst + 2 * (count - kSamples), last);
+    }
+  }
   size_t i = 0;
-  for (; i + 4 * kSamples <= count; i += 4 * kSamples) {
+  for (; !kTail && i + 4 * kSamples <= count; i += 4 * kSamples) {
     const uint8_t* s = src + i;
     uint8_t* o = dst + 2 * i;
     const auto r0 = MulLo16(d, LoadPromoteU8ToU16(d, s), mul);
@@ -126,11 +135,12 @@ JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, u
     }
   }
   if constexpr (kStream) Fence(d);
-  for (; i + kSamples <= count; i += kSamples) {
+  for (; !kTail && i + kSamples <= count; i += kSamples) {
     StoreU(d, dst + 2 * i, MulLo16(d, LoadPromoteU8ToU16(d, src + i), mul));
   }
   if constexpr (N > 16) {
-    WidenLoop<false>(typename D::Half(), src + i, dst + 2 * i, count - i, m);
+    WidenLoop<false, typename D::Half, true>(typename D::Half(), src + i, dst + 2 * i, count - i,
+                                             m);
   } else {
     WidenTail(src, dst, i, count, m);
   }

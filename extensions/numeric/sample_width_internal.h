@@ -111,7 +111,10 @@ inline void NarrowTail(const uint8_t* src, uint8_t* dst, size_t i, size_t count,
   }
 }
 inline void WidenTail(const uint8_t* src, uint8_t* dst, size_t i, size_t count, uint16_t m) {
-  for (; i < count; ++i) simd::Store16(dst + 2 * i, static_cast<uint16_t>(src[i] * unsigned{m}));
+  for (; i < count; ++i) {
+    simd::Store16(dst + 2 * i, static_cast<uint16_t>(src[i] * unsigned{m}));
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 // The vector loops read a whole step before writing it. That equals the
