@@ -1,0 +1,96 @@
+// The services' share of a call at 64 B: stand-ins that make only the host
+// calls of a kind of method, in its order (anchors/floor_anchors.cpp), called
+// as the method is, beside a memcpy of the same 64 bytes, the yardstick of the
+// 64-byte targets. The "plugin" column of these rows holds the stand-in: no
+// plugin code runs in them.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "anchors/floor_anchors.h"
+#include "bench_support.h"
+
+namespace {
+
+using Unlock = void (*)(REALobject);
+
+void Resolve(host::Instance& h) {
+  auto& s = jqxanchor::gFloorServices;
+  s.ptr = reinterpret_cast<decltype(s.ptr)>(h.resolver()("memoryBlockGetPtr"));
+  s.size = reinterpret_cast<decltype(s.size)>(h.resolver()("memoryBlockGetSize"));
+  s.lock = reinterpret_cast<decltype(s.lock)>(h.resolver()("REALLockObject"));
+}
+
+// Called through a pointer the compiler cannot see through, as the host
+// calls a registered function.
+template <class F>
+F Opaque(F f) {
+  benchmark::DoNotOptimize(f);
+  return f;
+}
+
+void OneBlockFloor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  Resolve(h);
+  const auto fn = Opaque(&jqxanchor::FloorOneBlock);
+  const int64_t n = state.range(0);
+  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
+  for (auto _ : state) {
+    fn(mb, 0, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n);
+}
+
+void CombineFloor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  Resolve(h);
+  const auto fn = Opaque(&jqxanchor::FloorCombine);
+  const auto unlock = reinterpret_cast<Unlock>(h.resolver()("REALUnlockObject"));
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = jqxbench::Shared(n, 1);
+  REALmemoryBlock t = jqxbench::Shared(n, 2);
+  REALmemoryBlock d = jqxbench::Shared(n, 0);
+  for (auto _ : state) {
+    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void TwoBlocksFloor(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  Resolve(h);
+  const auto fn = Opaque(&jqxanchor::FloorTwoBlocks);
+  const int64_t n = state.range(0), samples = n / 2;
+  REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
+  REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
+  for (auto _ : state) {
+    fn(wide, narrow, 0, 0, samples, 257);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * (n + samples));
+}
+
+// memcpy of n bytes between two of the run's blocks, through a pointer.
+void Memcpy(benchmark::State& state, uint32_t from, uint32_t to) {
+  host::Instance& h = jqxbench::Host();
+  const auto n = static_cast<size_t>(state.range(0));
+  const uint8_t* src = h.data(jqxbench::Shared(n, from));
+  uint8_t* dst = h.data(jqxbench::Shared(n, to));
+  const auto copy = Opaque(&std::memcpy);
+  for (auto _ : state) {
+    copy(dst, src, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(OneBlockFloor)->Name("Floor.SwapBytesJQX/plugin")->Arg(64);
+BENCHMARK_CAPTURE(Memcpy, reverse, 5, 0)->Name("Floor.SwapBytesJQX/anchor")->Arg(64);
+BENCHMARK(CombineFloor)->Name("Floor.BitwiseXOrJQX/plugin")->Arg(64);
+BENCHMARK_CAPTURE(Memcpy, xor, 1, 0)->Name("Floor.BitwiseXOrJQX/anchor")->Arg(64);
+BENCHMARK(TwoBlocksFloor)->Name("Floor.CopyUShortToByteJQX/plugin")->Arg(64);
+BENCHMARK_CAPTURE(Memcpy, narrow, 1, 2)->Name("Floor.CopyUShortToByteJQX/anchor")->Arg(64);
+
+}  // namespace
