@@ -61,9 +61,13 @@ inline __attribute__((always_inline)) void CopySamples(const char* method, REALm
       return;
     }
     const auto n = static_cast<size_t>(byteCount);
+    // Without the closing log line the kernel's return is the method's.
+    const bool logsEnd = DebugOn();
     if constexpr (narrowing) {
+      if (!logsEnd) return UShortToByte(sp + sourceOffset, dp + destinationOffset, n, divisor);
       UShortToByte(sp + sourceOffset, dp + destinationOffset, n, divisor);
     } else {
+      if (!logsEnd) return ByteToUShort(sp + sourceOffset, dp + destinationOffset, n, divisor);
       ByteToUShort(sp + sourceOffset, dp + destinationOffset, n, divisor);
     }
   }

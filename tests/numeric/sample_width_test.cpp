@@ -420,7 +420,7 @@ TEST_F(SampleWidthTest, RangesOutsideKnownBlocksAreRefused) {
 TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
   auto src = h().block(Samples({0x0400, 0x0800}));
   auto dst = h().block(2);
-  to_byte()(src, dst, 0, 0, 2, 256);
+  to_byte()(src, h().block(2), 0, 0, 2, 256);
   EXPECT_TRUE(h().take_log().empty());
   h().set_debugging(true);
   h().take_log();
@@ -477,6 +477,7 @@ TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
             with(entry("CopyByteToUShortJQX", dataless, dst, 1), {"JQX Debug: sp is nil"}));
   auto wide = h().block(4);
   to_ushort()(dst, wide, 0, 0, 2, 256);
+  EXPECT_BYTES_EQ(h().bytes(wide), Samples({0x0400, 0x0800}));
   EXPECT_EQ(h().take_log(), with(entry("CopyByteToUShortJQX", dst, wide, 2),
                                  {"JQX Debug: CopyByteToUShortJQX end"}));
 
