@@ -73,6 +73,26 @@ void BuildTable(double factor, uint8_t table[256]) {
 
 // ---------------------------------------------------------------- 8 bits
 
+// Each byte by the table's rule for itself, sixteen a step, through the same
+// arithmetic as BuildTable; below 16 bytes one at a time.
+template <bool kThreshold>
+void ScaleBytes(uint8_t* p, size_t n, double factor, uint8_t over) {
+  const D d;
+  const B b;
+  if (n < B::kBytes) return ScaleBytesTail<kThreshold>(p, 0, n, factor, over);
+  const auto f = SetF64(d, factor), top = SetF64(d, 255.0);
+  [[maybe_unused]] const auto over1 = Set1(b, static_cast<uint8_t>(over + 1));
+  MapInPlace(b, p, n, 1, [=](B e, auto v) {
+    const auto r = PackSatI16ToU8(e, Scale16Block<true>(InterleaveLower8(e, v, Zero(e)), f, top),
+                                  Scale16Block<true>(InterleaveUpper8(e, v, Zero(e)), f, top));
+    if constexpr (kThreshold) {
+      return IfThenElse(e, LeU8(e, over1, v), r, v);
+    } else {
+      return r;
+    }
+  });
+}
+
 // Each byte b widened to 16 bits, paired as (b << 7, b), multiplied and
 // shifted in 32 bits, packed back with saturation at 255. The unpacks and
 // packs work within blocks and undo each other, so the bytes come back in
@@ -129,4 +149,6 @@ constexpr ScalingKernels kKernels = {{{&Scale16<false, false>, &Scale16<false, t
                                       {&Scale16<true, false>, &Scale16<true, true>}},
                                      &BuildTable,
                                      {&Apply<false>, &Apply<true>},
+                                     {&ScaleBytes<false>, &ScaleBytes<true>},
+                                     kPlanFrom,
                                      true};

@@ -23,17 +23,28 @@ struct BytePlan {
   uint8_t patch_value[kMaxPatches] = {};
 };
 
+// Below this many bytes the plan costs more than it saves.
+constexpr size_t kPlanFrom = 512;
+
 // The loops behind the entry points below. 16 bits: the factor lies in
 // [0, 65536]; kSaturate stops products at 65535, kThreshold keeps elements
 // at or below `over`. 8 bits: the table's factor lies in [0, 256]; the plan's
 // loop keeps bytes at or below `over` with kThreshold.
 using Scale16Fn = void (*)(uint8_t* p, size_t count, double factor, uint16_t over);
 using ApplyFn = void (*)(uint8_t* p, size_t n, const BytePlan& plan, uint8_t over);
+// Each of the n bytes at p (above `over` with kThreshold) replaced by its
+// entry in the table of `factor`, a table factor in [0, 256], computed
+// for the byte itself: below a few hundred bytes that costs less than
+// building the table.
+using DirectFn = void (*)(uint8_t* p, size_t n, double factor, uint8_t over);
 
 struct ScalingKernels {
   Scale16Fn scale16[2][2];  // by kSaturate, then kThreshold
   void (*build_table)(double factor, uint8_t table[256]);
-  ApplyFn apply[2];  // by kThreshold
+  ApplyFn apply[2];    // by kThreshold
+  DirectFn direct[2];  // by kThreshold
+  // ScaleU8 takes `direct` below this many bytes.
+  size_t direct_below;
   // Whether ScaleU8 takes the plan on long ranges (the vector tables do).
   bool plans;
 
@@ -80,6 +91,24 @@ inline uint16_t Scaled16(uint16_t v, double f) {
   const double p = v * f;
   if (kSaturate && p >= 65535.0) return 65535;
   return static_cast<uint16_t>(p);
+}
+
+// The table's entry for byte v: v * f truncated, at most 255, for a table
+// factor f.
+inline uint8_t ScaledByte(unsigned v, double f) {
+  const double p = v * f;
+  return p >= 255.0 ? uint8_t{255} : static_cast<uint8_t>(p);
+}
+
+// Bytes [i, n) by ScaledByte one at a time: the portable direct form and the
+// vector forms' short ranges.
+template <bool kThreshold>
+inline void ScaleBytesTail(uint8_t* p, size_t i, size_t n, double f, uint8_t over) {
+  for (; i < n; ++i) {
+    const uint8_t v = p[i];
+    if (!kThreshold || v > over) p[i] = ScaledByte(v, f);
+    JQX_KEEP_SCALAR(i);
+  }
 }
 
 // Elements [i, count) one at a time: the portable form and the vector forms'

@@ -29,10 +29,12 @@ inline double TableFactor(double factor) {
 }
 
 void BuildTablePortable(double f, uint8_t table[256]) {
-  for (unsigned v = 0; v < 256; ++v) {
-    const double p = v * f;
-    table[v] = p >= 255.0 ? uint8_t{255} : static_cast<uint8_t>(p);
-  }
+  for (unsigned v = 0; v < 256; ++v) table[v] = ScaledByte(v, f);
+}
+
+template <bool kThreshold>
+void DirectPortable(uint8_t* p, size_t n, double f, uint8_t over) {
+  ScaleBytesTail<kThreshold>(p, 0, n, f, over);
 }
 
 template <bool kThreshold>
@@ -56,9 +58,6 @@ void TableBytes(uint8_t* p, size_t n, const uint8_t table[256], int64_t over) {
   for (int64_t v = 0; v <= over && v < 256; ++v) t[v] = static_cast<uint8_t>(v);
   for (size_t i = 0; i < n; ++i) p[i] = t[p[i]];
 }
-
-// Below this many bytes the plan costs more than it saves.
-constexpr size_t kPlanFrom = 512;
 
 // The plan of one multiplier: the entries where it misses the table are
 // patched; no plan when they are more than a plan holds.
@@ -93,6 +92,10 @@ constexpr ScalingKernels kPortable = {
      {&Scale16Portable<true, false>, &Scale16Portable<true, true>}},
     &BuildTablePortable,
     {&ApplyPortable<false>, &ApplyPortable<true>},
+    {&DirectPortable<false>, &DirectPortable<true>},
+    // A byte through doubles costs about twice a lookup; the table costs
+    // about 256 of those bytes to build.
+    128,
     false};
 
 }  // namespace
@@ -147,9 +150,13 @@ void ScalingKernels::ApplyPlan(uint8_t* p, size_t n, const BytePlan& plan, int64
 }
 
 void ScalingKernels::ScaleU8(uint8_t* p, size_t n, double factor, int64_t over) const {
+  if (n == 0 || over >= 255 || std::isnan(factor)) return;
+  if (n < direct_below) {
+    const bool threshold = over >= 0;
+    return direct[threshold](p, n, TableFactor(factor), threshold ? static_cast<uint8_t>(over) : 0);
+  }
   uint8_t table[256];
   BuildTable(factor, table);
-  if (n == 0 || over >= 255 || std::isnan(factor)) return;
   if (n >= kPlanFrom && plans) {
     const BytePlan plan = PlanBytes(table, factor);
     if (plan.arithmetic) return ApplyPlan(p, n, plan, over);

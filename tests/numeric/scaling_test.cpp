@@ -161,6 +161,26 @@ TEST(ScalingKernels, ByteArithmeticMatchesTheRuleAtEveryLengthAndAlignment) {
   }
 }
 
+TEST(ScalingKernels, ShortByteRangesMatchTheRuleAtEveryLengthAndAlignment) {
+  // Below the plan's length every byte is scaled for itself, without the
+  // table; the settings cover saturation, thresholds at both ends and the
+  // factors the table clamps.
+  std::mt19937_64 rng(17);
+  std::vector<Setting> settings = {{1.5, -1},   {0.7, 100}, {15.0 / 13.0, -1}, {0.0, -1},
+                                   {1e12, 254}, {255.5, 0}, {kInf, -1},        {1.0 - 1e-16, -1}};
+  for (int k = 0; k < 4; ++k) settings.push_back({RandomFactor(rng), int64_t(rng() % 256) - 1});
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(Describe(s.factor, s.over));
+    const bool ok = sweep::InPlace(
+        {.lengths = sweep::UpTo(2 * 64 + 17, 6, 700)}, 1,
+        [&](Level l, uint8_t* p, size_t n) {
+          sc::ScalingKernelsFor(l).ScaleU8(p, n, s.factor, s.over);
+        },
+        [&s](uint8_t* p, size_t n) { jqx_ref::Scale(p, n, 1, s.factor, s.over); });
+    if (!ok) return;
+  }
+}
+
 TEST(ScalingKernels, ScaleU8MatchesTheRuleForRandomFactorsAndThresholds) {
   std::mt19937_64 rng(31);
   // Every byte value, then random bytes: long enough for the plan.
