@@ -29,10 +29,11 @@ F Opaque(F f) {
   return f;
 }
 
+template <auto kFloor>
 void OneBlockFloor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   Resolve(h);
-  const auto fn = Opaque(&jqxanchor::FloorOneBlock);
+  const auto fn = Opaque(kFloor);
   const int64_t n = state.range(0);
   REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
   for (auto _ : state) {
@@ -58,10 +59,11 @@ void CombineFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+template <auto kFloor>
 void TwoBlocksFloor(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   Resolve(h);
-  const auto fn = Opaque(&jqxanchor::FloorTwoBlocks);
+  const auto fn = Opaque(kFloor);
   const int64_t n = state.range(0), samples = n / 2;
   REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
   REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
@@ -86,11 +88,21 @@ void Memcpy(benchmark::State& state, uint32_t from, uint32_t to) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(OneBlockFloor)->Name("Floor.SwapBytesJQX/plugin")->Arg(64);
+BENCHMARK(OneBlockFloor<&jqxanchor::FloorOneBlock>)->Name("Floor.SwapBytesJQX/plugin")->Arg(64);
 BENCHMARK_CAPTURE(Memcpy, reverse, 5, 0)->Name("Floor.SwapBytesJQX/anchor")->Arg(64);
 BENCHMARK(CombineFloor)->Name("Floor.BitwiseXOrJQX/plugin")->Arg(64);
 BENCHMARK_CAPTURE(Memcpy, xor, 1, 0)->Name("Floor.BitwiseXOrJQX/anchor")->Arg(64);
-BENCHMARK(TwoBlocksFloor)->Name("Floor.CopyUShortToByteJQX/plugin")->Arg(64);
+BENCHMARK(TwoBlocksFloor<&jqxanchor::FloorTwoBlocks>)
+    ->Name("Floor.CopyUShortToByteJQX/plugin")
+    ->Arg(64);
 BENCHMARK_CAPTURE(Memcpy, narrow, 1, 2)->Name("Floor.CopyUShortToByteJQX/anchor")->Arg(64);
+BENCHMARK(OneBlockFloor<&jqxanchor::FloorReverse>)->Name("Floor.SwapBytesJQX.loop/plugin")->Arg(64);
+BENCHMARK_CAPTURE(Memcpy, reverse_loop, 5, 0)->Name("Floor.SwapBytesJQX.loop/anchor")->Arg(64);
+BENCHMARK(TwoBlocksFloor<&jqxanchor::FloorNarrow>)
+    ->Name("Floor.CopyUShortToByteJQX.loop/plugin")
+    ->Arg(64);
+BENCHMARK_CAPTURE(Memcpy, narrow_loop, 1, 2)
+    ->Name("Floor.CopyUShortToByteJQX.loop/anchor")
+    ->Arg(64);
 
 }  // namespace
