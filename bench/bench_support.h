@@ -47,4 +47,34 @@ REALmemoryBlock Shared(size_t n, uint32_t seed);
 size_t Lead(uint32_t seed);
 REALmemoryBlock Placed(std::span<const uint8_t> bytes, size_t lead);
 
+// The timed loops a method's row and its stand-ins share: fn(mb, 0, n) on
+// the in-place block of n bytes (seed 5); and fn(s, t, d) on three blocks of
+// n bytes (seeds 1, 2, 0), whose returned reference is given back inside the
+// loop, as Xojo code does when it drops the result.
+template <class Fn>
+void InPlaceLoop(benchmark::State& state, Fn fn) {
+  const int64_t n = state.range(0);
+  REALmemoryBlock mb = Shared(static_cast<size_t>(n), 5);
+  for (auto _ : state) {
+    fn(mb, 0, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n);
+}
+
+template <class Fn>
+void CombineLoop(benchmark::State& state, Fn fn) {
+  using Unlock = void (*)(REALobject);
+  const auto unlock = reinterpret_cast<Unlock>(Host().resolver()("REALUnlockObject"));
+  const auto n = static_cast<size_t>(state.range(0));
+  REALmemoryBlock s = Shared(n, 1);
+  REALmemoryBlock t = Shared(n, 2);
+  REALmemoryBlock d = Shared(n, 0);
+  for (auto _ : state) {
+    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace jqxbench

@@ -16,8 +16,6 @@ void ExpandLoop(const uint8_t* s, size_t n, uint8_t* d, uint8_t low, uint8_t hig
 
 namespace {
 
-using Unlock = void (*)(REALobject);
-
 // Members taking (Second, Dest) with a passed Dest of the same size. Each call
 // hands D back with one more reference, which the caller gives back, as Xojo
 // code does when it drops the result.
@@ -27,16 +25,7 @@ void CombinePlugin(benchmark::State& state, const char* declaration) {
                        "MemoryBlock", declaration)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
-  const auto unlock = reinterpret_cast<Unlock>(h.resolver()("REALUnlockObject"));
-  const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = jqxbench::Shared(n, 1);
-  REALmemoryBlock t = jqxbench::Shared(n, 2);
-  REALmemoryBlock d = jqxbench::Shared(n, 0);
-  for (auto _ : state) {
-    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  jqxbench::CombineLoop(state, fn);
 }
 
 template <class Loop>

@@ -21,13 +21,7 @@ void Plugin(benchmark::State& state, const char* declaration) {
   const auto fn =
       h.method<void(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
-  const int64_t n = state.range(0);
-  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
-  for (auto _ : state) {
-    fn(mb, 0, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * n);
+  jqxbench::InPlaceLoop(state, fn);
 }
 
 void Anchor(benchmark::State& state, void (*loop)(uint8_t*, size_t)) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-using Unlock = void (*)(REALobject);
-
 void Resolve(host::Instance& h) {
   auto& s = jqxanchor::gFloorServices;
   s.ptr = reinterpret_cast<decltype(s.ptr)>(h.resolver()("memoryBlockGetPtr"));
@@ -31,32 +29,13 @@ F Opaque(F f) {
 
 template <auto kFloor>
 void OneBlockFloor(benchmark::State& state) {
-  host::Instance& h = jqxbench::Host();
-  Resolve(h);
-  const auto fn = Opaque(kFloor);
-  const int64_t n = state.range(0);
-  REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
-  for (auto _ : state) {
-    fn(mb, 0, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * n);
+  Resolve(jqxbench::Host());
+  jqxbench::InPlaceLoop(state, Opaque(kFloor));
 }
 
 void CombineFloor(benchmark::State& state) {
-  host::Instance& h = jqxbench::Host();
-  Resolve(h);
-  const auto fn = Opaque(&jqxanchor::FloorCombine);
-  const auto unlock = reinterpret_cast<Unlock>(h.resolver()("REALUnlockObject"));
-  const auto n = static_cast<size_t>(state.range(0));
-  REALmemoryBlock s = jqxbench::Shared(n, 1);
-  REALmemoryBlock t = jqxbench::Shared(n, 2);
-  REALmemoryBlock d = jqxbench::Shared(n, 0);
-  for (auto _ : state) {
-    unlock(reinterpret_cast<REALobject>(fn(s, t, d)));
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  Resolve(jqxbench::Host());
+  jqxbench::CombineLoop(state, Opaque(&jqxanchor::FloorCombine));
 }
 
 template <auto kFloor>
