@@ -62,6 +62,25 @@ void InPlaceLoop(benchmark::State& state, Fn fn) {
   state.SetBytesProcessed(state.iterations() * n);
 }
 
+// The sample-width copies' loop: fn(from, to, 0, 0, n / 2, divisor) between
+// the n bytes of 16-bit samples (seed 1) and the n / 2 bytes (seed 2), from
+// the samples when narrowing. Both sides count as processed.
+template <class Fn>
+void SampleCopyLoop(benchmark::State& state, Fn fn, bool narrowing, int64_t divisor) {
+  const int64_t n = state.range(0), samples = n / 2;
+  REALmemoryBlock wide = Shared(static_cast<size_t>(n), 1);
+  REALmemoryBlock narrow = Shared(static_cast<size_t>(samples), 2);
+  for (auto _ : state) {
+    if (narrowing) {
+      fn(wide, narrow, 0, 0, samples, divisor);
+    } else {
+      fn(narrow, wide, 0, 0, samples, divisor);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * (n + samples));
+}
+
 template <class Fn>
 void CombineLoop(benchmark::State& state, Fn fn) {
   using Unlock = void (*)(REALobject);

@@ -40,17 +40,8 @@ void CombineFloor(benchmark::State& state) {
 
 template <auto kFloor>
 void TwoBlocksFloor(benchmark::State& state) {
-  host::Instance& h = jqxbench::Host();
-  Resolve(h);
-  const auto fn = Opaque(kFloor);
-  const int64_t n = state.range(0), samples = n / 2;
-  REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
-  REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
-  for (auto _ : state) {
-    fn(wide, narrow, 0, 0, samples, 257);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * (n + samples));
+  Resolve(jqxbench::Host());
+  jqxbench::SampleCopyLoop(state, Opaque(kFloor), true, 257);
 }
 
 // memcpy of n bytes between two of the run's blocks, through a pointer.

@@ -48,18 +48,7 @@ void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<Copy>("MemoryBlock", declaration).raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
-  const int64_t n = state.range(0), samples = n / 2;
-  REALmemoryBlock wide = jqxbench::Shared(static_cast<size_t>(n), 1);
-  REALmemoryBlock narrow = jqxbench::Shared(static_cast<size_t>(samples), 2);
-  for (auto _ : state) {
-    if (narrowing) {
-      fn(wide, narrow, 0, 0, samples, divisor);
-    } else {
-      fn(narrow, wide, 0, 0, samples, divisor);
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * (n + samples));
+  jqxbench::SampleCopyLoop(state, fn, narrowing, divisor);
 }
 
 void CopyAnchor(benchmark::State& state, void (*loop)(const uint8_t*, uint8_t*, size_t),

@@ -7,7 +7,6 @@
 // that contract can cost on these services and that loop.
 #include "floor_anchors.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,13 +26,13 @@ void FloorReverse(REALmemoryBlock mb, int64_t offset, int64_t count) {
 }
 
 REALmemoryBlock FloorCombine(REALmemoryBlock s, REALmemoryBlock t, REALmemoryBlock d) {
-  int64_t n = std::min(gFloorServices.size(s), gFloorServices.size(t));
+  gFloorServices.size(s);
+  gFloorServices.size(t);
   gFloorServices.lock(reinterpret_cast<REALobject>(d));
   gFloorServices.ptr(s);
   gFloorServices.ptr(t);
   gFloorServices.ptr(d);
-  n = std::min(n, gFloorServices.size(d));
-  benchmark_sink = n;
+  gFloorServices.size(d);
   return d;
 }
 

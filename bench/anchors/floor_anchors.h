@@ -15,8 +15,6 @@ struct FloorServices {
   void (*lock)(REALobject);
 };
 extern FloorServices gFloorServices;
-// Where FloorCombine leaves the length it settled.
-inline volatile int64_t benchmark_sink;
 
 // A one-block method of (offset, count), SwapBytesJQX say: the address,
 // then the size.

@@ -60,16 +60,13 @@ inline __attribute__((always_inline)) void CopySamples(const char* method, REALm
                    method)) {
       return;
     }
+    constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
+    const uint8_t* from = sp + sourceOffset;
+    uint8_t* to = dp + destinationOffset;
     const auto n = static_cast<size_t>(byteCount);
     // Without the closing log line the kernel's return is the method's.
-    const bool logsEnd = DebugOn();
-    if constexpr (narrowing) {
-      if (!logsEnd) return UShortToByte(sp + sourceOffset, dp + destinationOffset, n, divisor);
-      UShortToByte(sp + sourceOffset, dp + destinationOffset, n, divisor);
-    } else {
-      if (!logsEnd) return ByteToUShort(sp + sourceOffset, dp + destinationOffset, n, divisor);
-      ByteToUShort(sp + sourceOffset, dp + destinationOffset, n, divisor);
-    }
+    if (!DebugOn()) return convert(from, to, n, divisor);
+    convert(from, to, n, divisor);
   }
   if (DebugOn()) {
     LogMessageX("%s%s", kLogPrefix,

@@ -150,5 +150,4 @@ constexpr ScalingKernels kKernels = {{{&Scale16<false, false>, &Scale16<false, t
                                      &BuildTable,
                                      {&Apply<false>, &Apply<true>},
                                      {&ScaleBytes<false>, &ScaleBytes<true>},
-                                     kPlanFrom,
                                      true};

@@ -23,9 +23,6 @@ struct BytePlan {
   uint8_t patch_value[kMaxPatches] = {};
 };
 
-// Below this many bytes the plan costs more than it saves.
-constexpr size_t kPlanFrom = 512;
-
 // The loops behind the entry points below. 16 bits: the factor lies in
 // [0, 65536]; kSaturate stops products at 65535, kThreshold keeps elements
 // at or below `over`. 8 bits: the table's factor lies in [0, 256]; the plan's
@@ -43,8 +40,6 @@ struct ScalingKernels {
   void (*build_table)(double factor, uint8_t table[256]);
   ApplyFn apply[2];    // by kThreshold
   DirectFn direct[2];  // by kThreshold
-  // ScaleU8 takes `direct` below this many bytes.
-  size_t direct_below;
   // Whether ScaleU8 takes the plan on long ranges (the vector tables do).
   bool plans;
 

@@ -24,6 +24,11 @@ void Scale16Portable(uint8_t* p, size_t count, double f, uint16_t over) {
 // The table's factor is taken into [0, 256]; from 256 on every non-zero
 // byte saturates, as with the factor itself.
 
+// Below these many bytes the plan, and without one the table, costs more
+// than each byte scaled for itself.
+constexpr size_t kPlanFrom = 512;
+constexpr size_t kPortableTableFrom = 128;
+
 inline double TableFactor(double factor) {
   return factor > 0.0 ? (factor < 256.0 ? factor : 256.0) : 0.0;
 }
@@ -93,9 +98,6 @@ constexpr ScalingKernels kPortable = {
     &BuildTablePortable,
     {&ApplyPortable<false>, &ApplyPortable<true>},
     {&DirectPortable<false>, &DirectPortable<true>},
-    // A byte through doubles costs about twice a lookup; the table costs
-    // about 256 of those bytes to build.
-    128,
     false};
 
 }  // namespace
@@ -151,13 +153,15 @@ void ScalingKernels::ApplyPlan(uint8_t* p, size_t n, const BytePlan& plan, int64
 
 void ScalingKernels::ScaleU8(uint8_t* p, size_t n, double factor, int64_t over) const {
   if (n == 0 || over >= 255 || std::isnan(factor)) return;
-  if (n < direct_below) {
+  // A byte through doubles costs about twice a lookup; the table costs about
+  // 256 of those bytes to build.
+  if (n < (plans ? kPlanFrom : kPortableTableFrom)) {
     const bool threshold = over >= 0;
     return direct[threshold](p, n, TableFactor(factor), threshold ? static_cast<uint8_t>(over) : 0);
   }
   uint8_t table[256];
   BuildTable(factor, table);
-  if (n >= kPlanFrom && plans) {
+  if (plans) {
     const BytePlan plan = PlanBytes(table, factor);
     if (plan.arithmetic) return ApplyPlan(p, n, plan, over);
   }
