@@ -59,9 +59,43 @@ elseif(WIN32)
   target_include_directories(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(MemoryBlockJQX PRIVATE ${JQX_WARNINGS})
   set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
-  # No link time in the header: two builds give the same bytes.
-  target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
-    -Wl,--no-undefined -Wl,--no-insert-timestamp)
+  if(JQX_ZIG)
+    # Zig links libc++, libc++abi and libunwind in by itself, but its
+    # libunwind marks its entry points for export (as a DLL of its own would
+    # offer them). Here the three archives are named instead, the unwinder
+    # from a copy without those marks, so that REALPluginMain stays the only
+    # export. A one-line C++ library makes Zig build them, optimized, into a
+    # cache of their own in its fixed folder (cmake/zig/toolchain.cmake). The
+    # link time Zig writes is cleared when the library is stripped (below).
+    set(probe ${JQX_ZIG_HOME}/runtime/${JQX_ZIG_TARGET})
+    file(MAKE_DIRECTORY ${probe})
+    file(WRITE ${probe}/probe.cpp "int jqx_probe() { return 0; }\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ZIG_GLOBAL_CACHE_DIR=${probe}/cache
+      ZIG_LOCAL_CACHE_DIR=${probe}/cache ${JQX_ZIG_PROGRAM} c++ -target ${JQX_ZIG_TARGET}
+      -O2 -g0 -shared probe.cpp -o probe.dll
+      WORKING_DIRECTORY ${probe} OUTPUT_QUIET ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    set(runtime "")
+    foreach(archive c++ c++abi unwind)
+      file(GLOB_RECURSE found ${probe}/cache/o/*/${archive}.lib)
+      list(LENGTH found n)
+      if(NOT n EQUAL 1)
+        message(FATAL_ERROR "not one ${archive}.lib in ${probe}/cache: ${found}")
+      endif()
+      list(APPEND runtime ${found})
+    endforeach()
+    list(POP_BACK runtime unwinder)
+    set(hidden ${PROJECT_BINARY_DIR}/zig-runtime/unwind.a)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/zig-runtime)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.drectve ${unwinder} ${hidden}
+      COMMAND_ERROR_IS_FATAL ANY)
+    # -s: no PDB, whose GUID (new at each link) the DLL would name.
+    target_link_options(MemoryBlockJQX PRIVATE -nostdlib++ -s)
+    target_link_libraries(MemoryBlockJQX PRIVATE ${runtime} ${hidden})
+  else()
+    # No link time in the header: two builds give the same bytes.
+    target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
+      -Wl,--no-undefined -Wl,--no-insert-timestamp)
+  endif()
 elseif(UNIX)
   target_link_options(MemoryBlockJQX PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map)
@@ -99,6 +133,8 @@ if(APPLE)
   else()
     set(JQX_PLATFORM_DIR "Mac x86-64")
   endif()
+elseif(WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "ARM64|aarch64")
+  set(JQX_PLATFORM_DIR "Windows arm64")
 elseif(WIN32)
   set(JQX_PLATFORM_DIR "Windows x86-64")
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
@@ -118,6 +154,10 @@ if(APPLE)
 else()
   set(JQX_STRIP_OPTIONS --strip-all)
 endif()
+set(JQX_CLEAR_LINK_TIME ${CMAKE_COMMAND} -E true)
+if(WIN32 AND JQX_ZIG)
+  set(JQX_CLEAR_LINK_TIME python3 ${PROJECT_SOURCE_DIR}/tools/pe_clear_time.py "${JQX_STRIPPED}")
+endif()
 if(NOT CMAKE_STRIP)
   message(FATAL_ERROR "no strip program found for the shipped library")
 endif()
@@ -128,6 +168,7 @@ add_custom_command(
   # strip writes the time into a PE header, unless told a fixed one.
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
           ${CMAKE_STRIP} ${JQX_STRIP_OPTIONS} -o "${JQX_STRIPPED}" $<TARGET_FILE:MemoryBlockJQX>
+  COMMAND ${JQX_CLEAR_LINK_TIME}
   COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/stripped.stamp
   DEPENDS MemoryBlockJQX
   COMMENT "Stripping the shipped MemoryBlockJQX"

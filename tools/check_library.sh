@@ -30,22 +30,25 @@ case $magic in
     needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
     allowed='^(libc\.so\.6|libm\.so\.6|libgcc_s\.so\.1|libdl\.so\.2|libpthread\.so\.0|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1)$'
     ;;
-  4d5a*) # PE
-    dump=$( (x86_64-w64-mingw32-objdump -p "$lib" 2>/dev/null || objdump -p "$lib"))
-    table=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; print; next} on && /^\t\[/ {print; next} on {on = 0}' <<<"$dump")
-    dlls=$(grep $'^\tDLL Name: ' <<<"$dump")
-    show "objdump -p (exports)" "$table"
-    show "objdump -p (imports)" "$dlls"
-    exports=$(awk '/^\t\[/ {print $NF}' <<<"$table" | sort -u)
-    needed=$(sed -n 's/^\tDLL Name: //p' <<<"$dlls")
+  4d5a*) # PE, x86-64 or arm64
+    dump=$(llvm-objdump-19 -p "$lib")
+    table=$(awk '/^Export Table:/ {on = 1; print; next} on && /^ / {print; next} on {on = 0}' <<<"$dump")
+    dlls=$(grep -E '^ +DLL Name: ' <<<"$dump")
+    head=$(grep -E '^(Magic|MajorOSystemVersion|MinorOSystemVersion|MajorSubsystemVersion|MinorSubsystemVersion|Subsystem)\b' <<<"$dump")
+    machine=$(llvm-readobj-19 --file-headers "$lib" | awk '/Machine:/ {print $2; exit}')
+    show "llvm-objdump -p (exports)" "$table"
+    show "llvm-objdump -p (imports)" "$dlls"
+    show "llvm-objdump -p (header), machine $machine" "$head"
+    exports=$(awk '/^ +[0-9]+ +0x[0-9a-f]+ +[^ ]+$/ {print $3}' <<<"$table" | sort -u)
+    needed=$(sed -n 's/^ *DLL Name: //p' <<<"$dlls")
     allowed='^(KERNEL32|kernel32|msvcrt|USER32|ADVAPI32|ntdll|api-ms-win-[a-z0-9-]+)\.dll$'
     ;;
   cffaedfe | cafebabe) # Mach-O 64-bit, universal: each architecture
-    archs=$(llvm-lipo-14 -archs "$lib")
-    trie=$(llvm-objdump-14 --macho --exports-trie --arch=all "$lib")
+    archs=$(llvm-lipo-19 -archs "$lib")
+    trie=$(llvm-objdump-19 --macho --exports-trie --arch=all "$lib")
     loads=$(for a in $archs; do
       echo "($a)"
-      llvm-otool-14 -arch "$a" -L "$lib" | tail -n +2
+      llvm-otool-19 -arch "$a" -L "$lib" | tail -n +2
     done)
     show "llvm-objdump --macho --exports-trie" "$trie"
     show "llvm-otool -L" "$loads"
