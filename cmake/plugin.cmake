@@ -58,7 +58,6 @@ elseif(WIN32)
     ${PROJECT_SOURCE_DIR}/frame/log_windows.cpp)
   target_include_directories(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(MemoryBlockJQX PRIVATE ${JQX_WARNINGS})
-  set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
   if(JQX_ZIG)
     # Zig links libc++, libc++abi and libunwind in by itself, but its
     # libunwind marks its entry points for export (as a DLL of its own would
@@ -108,8 +107,9 @@ elseif(UNIX)
   # system's libgcc_s, which every glibc system has (the static one binds to
   # glibc's newest thread and object lookup entries). Not with the
   # sanitizers, whose runtimes replace the allocator and must see every
-  # allocation.
-  if(NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  # allocation. Zig links its libc++ in by itself, against the glibc
+  # version its target names.
+  if(NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT JQX_ZIG AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/frame/glibc_floor.cpp)
     target_link_options(MemoryBlockJQX PRIVATE -static-libstdc++ -Wl,--wrap=log)
   endif()
@@ -142,6 +142,37 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
 else()
   set(JQX_PLATFORM_DIR "Linux x86-64")
 endif()
+# The platforms' table (cmake/platforms.txt): this platform's line names the
+# library's file, and "all" below is every way of building another line.
+set(JQX_PLATFORMS_FILE ${PROJECT_SOURCE_DIR}/cmake/platforms.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${JQX_PLATFORMS_FILE})
+file(STRINGS ${JQX_PLATFORMS_FILE} JQX_PLATFORM_LINES REGEX "^[^#]")
+set(JQX_PLATFORM_BUILDERS "")
+set(JQX_MAC_FOLDERS "")
+unset(JQX_LIBRARY_NAME)
+foreach(line ${JQX_PLATFORM_LINES})
+  string(REPLACE " | " ";" fields "${line}")
+  list(GET fields 0 folder)
+  list(GET fields 1 library)
+  list(GET fields 2 builder)
+  list(GET fields 5 minimum)
+  if(folder STREQUAL JQX_PLATFORM_DIR)
+    set(JQX_LIBRARY_NAME ${library})
+  endif()
+  if(builder STREQUAL "macos")
+    string(REPLACE "macOS " "" minimum "${minimum}")
+    list(APPEND JQX_MAC_FOLDERS "${folder}=${minimum}")
+  endif()
+  if(NOT builder STREQUAL "native")
+    list(APPEND JQX_PLATFORM_BUILDERS ${builder})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES JQX_PLATFORM_BUILDERS)
+if(NOT DEFINED JQX_LIBRARY_NAME)
+  message(FATAL_ERROR "${JQX_PLATFORM_DIR} is not a folder of cmake/platforms.txt")
+endif()
+set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${JQX_LIBRARY_NAME})
+
 set(JQX_PACKAGE ${PROJECT_BINARY_DIR}/MemoryBlockJQX.xojo_plugin)
 set(JQX_PACKAGE_PREFIX "MemoryBlockJQX/Build Resources")
 
@@ -178,8 +209,8 @@ add_custom_target(jqx_stripped DEPENDS ${PROJECT_BINARY_DIR}/stripped.stamp)
 # The other platforms' libraries, each built in a folder of its own below
 # platforms/ with its toolchain (cmake/toolchains/), for one package of all.
 # JQX_PACKAGE_PLATFORMS names toolchain files without .cmake, and macos for
-# the Mac libraries of cmake/macos/build-macos.sh; or it is "all": every
-# toolchain there and macos.
+# the Mac libraries of cmake/macos/build-macos.sh; or it is "all": every way
+# of building a line of cmake/platforms.txt other than this machine's own.
 set(JQX_PACKAGE_PLATFORMS "" CACHE STRING
   "Toolchains (cmake/toolchains/NAME.cmake) and macos, whose libraries join the package, or all")
 if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
@@ -193,11 +224,7 @@ set(JQX_PACKAGE_DIRS ${JQX_STRIPPED_DIR})
 set(JQX_PACKAGE_DEPENDS jqx_stripped ${PROJECT_BINARY_DIR}/stripped.stamp)
 set(JQX_PACKAGE_LIBRARIES "${JQX_STRIPPED}")
 if(JQX_PACKAGE_PLATFORMS STREQUAL "all")
-  file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
-    ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
-  string(REPLACE ".cmake" "" JQX_PACKAGE_PLATFORMS "${toolchains}")
-  list(SORT JQX_PACKAGE_PLATFORMS)
-  list(APPEND JQX_PACKAGE_PLATFORMS macos)
+  set(JQX_PACKAGE_PLATFORMS ${JQX_PLATFORM_BUILDERS})
 endif()
 foreach(platform ${JQX_PACKAGE_PLATFORMS})
   set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
@@ -213,6 +240,7 @@ foreach(platform ${JQX_PACKAGE_PLATFORMS})
       VERBATIM)
     list(APPEND JQX_PACKAGE_DIRS ${dir}/stripped)
     list(APPEND JQX_PACKAGE_DEPENDS jqx_platform_macos ${dir}/stripped.stamp)
+    set(JQX_MAC_BUILD ${dir})
     continue()
   endif()
   set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake)
@@ -287,10 +315,17 @@ endif()
 # dynamically and ship nothing.
 if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
   enable_testing()
-  if(WIN32 OR (UNIX AND NOT APPLE AND NOT JQX_FUZZ AND NOT JQX_COVERAGE
+  # A Zig build for Linux ships nothing either: it runs the suite against
+  # this machine's glibc.
+  if(WIN32 OR (UNIX AND NOT APPLE AND NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT JQX_ZIG
                AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
     add_test(NAME shipped_library
       COMMAND ${PROJECT_SOURCE_DIR}/tools/check_library.sh ${JQX_STRIPPED})
+  endif()
+  # The README's table of platforms is the one of cmake/platforms.txt.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME platforms_readme COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/check_platforms.py
+      ${JQX_PLATFORMS_FILE} ${PROJECT_SOURCE_DIR}/README.md)
   endif()
   if(JQX_PACKAGE_PLATFORMS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME package_platforms
@@ -301,6 +336,23 @@ if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
         -DWORK=${PROJECT_BINARY_DIR}/again -DPACKAGE=${JQX_PACKAGE} "-DGENERATOR=${CMAKE_GENERATOR}"
         -DBUILD_TYPE=${CMAKE_BUILD_TYPE} "-DPLATFORMS=$CACHE{JQX_PACKAGE_PLATFORMS}"
         -P ${PROJECT_SOURCE_DIR}/cmake/check_package_again.cmake)
+    endif()
+    # The Mac libraries' unwind information, against the symbols of the
+    # same links (cmake/macos/build-macos.sh keeps them apart).
+    if(JQX_MAC_BUILD)
+      foreach(entry ${JQX_MAC_FOLDERS})
+        string(REGEX REPLACE "=.*" "" folder "${entry}")
+        string(REGEX REPLACE ".*=" "" minimum "${entry}")
+        string(REGEX REPLACE "[^A-Za-z0-9]+" "_" name "unwind ${folder}")
+        add_test(NAME ${name} COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/check_macho.py
+          "${JQX_MAC_BUILD}/stripped/${folder}/libMemoryBlockJQX.dylib" --min ${minimum}
+          --with-symbols "${JQX_MAC_BUILD}/work/check/${folder}/libMemoryBlockJQX.dylib")
+      endforeach()
+    endif()
+    # The table's every folder, when the package is of all.
+    if(JQX_PACKAGE_PLATFORMS STREQUAL JQX_PLATFORM_BUILDERS)
+      add_test(NAME package_folders COMMAND ${PROJECT_SOURCE_DIR}/tools/check_package.sh --folders
+        ${JQX_PLATFORMS_FILE} ${CMAKE_COMMAND} ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX})
     endif()
     # The host takes this platform's library straight out of it.
     add_test(NAME package_loads COMMAND ${CMAKE_COMMAND} -DJQXHOST=$<TARGET_FILE:jqxhost>

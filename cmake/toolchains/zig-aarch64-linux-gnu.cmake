@@ -1,8 +1,8 @@
-# Linux arm64 with Zig's clang and libc++ against glibc 2.28: the Windows arm64
+# Linux arm64 with Zig's clang and libc++ against glibc 2.36 (that of Debian 12): the Windows arm64
 # DLL's compiler and runtime on a system qemu-aarch64 runs, for the suite.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(JQX_ZIG_TARGET aarch64-linux-gnu.2.28)
+set(JQX_ZIG_TARGET aarch64-linux-gnu.2.36)
 include(${CMAKE_CURRENT_LIST_DIR}/../zig/toolchain.cmake)
 find_program(JQX_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static)
 if(JQX_QEMU_AARCH64)
