@@ -171,6 +171,8 @@ void AndBitsKernel(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
 }
 
 constexpr BitwiseKernels kKernels = {
-    {&CombineKernel<D, Op::kAnd>, &CombineKernel<D, Op::kOr>, &CombineKernel<D, Op::kXor>},
-    &ExtractKernel<D>,
-    &AndBitsKernel<D>};
+    .combine = {&CombineKernel<D, Op::kAnd>, &CombineKernel<D, Op::kOr>,
+                &CombineKernel<D, Op::kXor>},
+    .extract = &ExtractKernel<D>,
+    .and_bits = &AndBitsKernel<D>,
+};

@@ -84,4 +84,7 @@ constexpr auto ExpandEntry() {
   }
 }
 
-constexpr MirrorKernels kKernels = {&MirrorBitsInBytesKernel<D>, ExpandEntry<D>()};
+constexpr MirrorKernels kKernels = {
+    .bits_in_bytes = &MirrorBitsInBytesKernel<D>,
+    .expand = ExpandEntry<D>(),
+};

@@ -430,7 +430,12 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
 }
 
 constexpr CopySearchKernels kKernels = {
-    &FindByteFrom<false, D>, &FindByteFrom<true, D>, &AllZeroRange<D>,
-    &EqualRanges<D>,         FindInSetEntry<D>(),    &Search<D>,
-    &SearchWithSlack<D>,     &TwoWaySearch<D>,
+    .find_byte = &FindByteFrom<false, D>,
+    .find_not_byte = &FindByteFrom<true, D>,
+    .all_zero = &AllZeroRange<D>,
+    .equal = &EqualRanges<D>,
+    .find_in_set = FindInSetEntry<D>(),
+    .search = &Search<D>,
+    .search_with_slack = &SearchWithSlack<D>,
+    .two_way = &TwoWaySearch<D>,
 };

@@ -78,4 +78,8 @@ void SwapUnits(uint8_t* p, size_t n) {
   });
 }
 
-constexpr SwapKernels kKernels = {&Reverse<D>, &SwapUnits<D, 2>, &SwapUnits<D, 4>};
+constexpr SwapKernels kKernels = {
+    .reverse = &Reverse<D>,
+    .units16 = &SwapUnits<D, 2>,
+    .units32 = &SwapUnits<D, 4>,
+};

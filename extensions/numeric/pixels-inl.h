@@ -68,4 +68,4 @@ void FourthFromSum(uint8_t* p, size_t n, bool with_byte3, int64_t byte_max, bool
   FourthFromSumIn<false>(D(), p, n, with_byte3, ClampByteMax(byte_max));
 }
 
-constexpr PixelKernels kKernels = {&ReplaceKey, &FourthFromSum};
+constexpr PixelKernels kKernels = {.replace_key = &ReplaceKey, .fourth_from_sum = &FourthFromSum};

@@ -156,7 +156,8 @@ void Widen(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
 }
 
 constexpr SampleWidthKernels kKernels = {
-    {{&Narrow<Divider::kShift, false>, &Narrow<Divider::kShift, true>},
-     {&Narrow<Divider::kBy257, false>, &Narrow<Divider::kBy257, true>},
-     {&Narrow<Divider::kMagic, false>, &Narrow<Divider::kMagic, true>}},
-    &Widen};
+    .narrow = {{&Narrow<Divider::kShift, false>, &Narrow<Divider::kShift, true>},
+               {&Narrow<Divider::kBy257, false>, &Narrow<Divider::kBy257, true>},
+               {&Narrow<Divider::kMagic, false>, &Narrow<Divider::kMagic, true>}},
+    .widen = &Widen,
+};

@@ -145,9 +145,11 @@ void Apply(uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
   ApplyIn<kThreshold>(D(), p, n, plan, over);
 }
 
-constexpr ScalingKernels kKernels = {{{&Scale16<false, false>, &Scale16<false, true>},
-                                      {&Scale16<true, false>, &Scale16<true, true>}},
-                                     &BuildTable,
-                                     {&Apply<false>, &Apply<true>},
-                                     {&ScaleBytes<false>, &ScaleBytes<true>},
-                                     true};
+constexpr ScalingKernels kKernels = {
+    .scale16 = {{&Scale16<false, false>, &Scale16<false, true>},
+                {&Scale16<true, false>, &Scale16<true, true>}},
+    .build_table = &BuildTable,
+    .apply = {&Apply<false>, &Apply<true>},
+    .direct = {&ScaleBytes<false>, &ScaleBytes<true>},
+    .plans = true,
+};
