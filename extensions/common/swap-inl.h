@@ -71,9 +71,9 @@ void SwapUnits(uint8_t* p, size_t n) {
   }
   MapInPlace(d, p, n, kUnit, [](auto e, auto v) {
     if constexpr (kUnit == 2) {
-      return SwapBytes16(e, v);
+      return SwapBytes<uint16_t>(e, v);
     } else {
-      return SwapBytes32(e, v);
+      return SwapBytes<uint32_t>(e, v);
     }
   });
 }
