@@ -42,7 +42,11 @@ target_include_directories(jqx_plugin_objects PUBLIC ${PROJECT_SOURCE_DIR})
 # On Linux the C library's functions (memmove, memset, memcpy) are called
 # through their GOT entries rather than the PLT's stubs: one jump less on
 # every short copy and fill.
+# No multiply-add fused into one rounding where the source has two (clang
+# fuses by default where the processor has the instruction, as every arm64
+# has): the same bits from every compiler, and as the plain rule gives them.
 target_compile_options(jqx_plugin_objects PRIVATE ${JQX_WARNINGS} -Wconversion -Wno-sign-conversion
+  -ffp-contract=off
   $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64>
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<PLATFORM_ID:Linux>>:-fno-plt>)
 

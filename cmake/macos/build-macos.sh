@@ -39,7 +39,7 @@ common=$(ls plugin/*.cpp frame/*.cpp simd/*.cpp extensions/*/*.cpp classes/*.cpp
 # No debug information and no path of this machine in the objects, and none
 # of the objects' paths in the library (ld64.lld -S): the same bytes from any
 # folder.
-flags=(-std=c++17 -O2 -g0 -ffile-prefix-map="$root"=. -fvisibility=hidden
+flags=(-std=c++17 -O2 -g0 -ffp-contract=off -ffile-prefix-map="$root"=. -fvisibility=hidden
   -fvisibility-inlines-hidden -Wall -Wextra -I"$root")
 [ "${JQX_WERROR:-}" = ON ] && flags+=(-Werror)
 
