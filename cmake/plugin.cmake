@@ -1,4 +1,12 @@
 # The plugin library (shared, and static for tests of internal helpers) and its package.
+
+# No multiply and add fused into one rounding where the source rounds twice,
+# in the plugin and in everything built after it here (the tests' plain
+# rules, the benchmarks' anchors, the fuzzers' references): GCC and clang
+# fuse by default where the processor has the instruction, as every arm64
+# has, and each fuses other expressions. So every compiler gives the bits the
+# source says, the same on every platform.
+add_compile_options(-ffp-contract=off)
 file(GLOB JQX_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
   ${PROJECT_SOURCE_DIR}/frame/*.cpp
@@ -42,11 +50,7 @@ target_include_directories(jqx_plugin_objects PUBLIC ${PROJECT_SOURCE_DIR})
 # On Linux the C library's functions (memmove, memset, memcpy) are called
 # through their GOT entries rather than the PLT's stubs: one jump less on
 # every short copy and fill.
-# No multiply-add fused into one rounding where the source has two (clang
-# fuses by default where the processor has the instruction, as every arm64
-# has): the same bits from every compiler, and as the plain rule gives them.
 target_compile_options(jqx_plugin_objects PRIVATE ${JQX_WARNINGS} -Wconversion -Wno-sign-conversion
-  -ffp-contract=off
   $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64>
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<PLATFORM_ID:Linux>>:-fno-plt>)
 

@@ -55,7 +55,7 @@ timed "Linux x86-64" jqx_stripped
 while IFS='|' read -r builder folders; do
   timed "$folders" "jqx_platform_$builder"
 done < <(awk -F' [|] ' '!/^#/ && NF && $3 != "native" {
-    if (!($3 in f)) order[n++] = $3; f[$3] = ($3 in f) ? f[$3] ", " $1 : $1 }
+    if ($3 in f) f[$3] = f[$3] ", " $1; else { order[n++] = $3; f[$3] = $1 } }
   END {for (i = 0; i < n; i++) print order[i] "|" f[order[i]]}' cmake/platforms.txt)
 timed "the package, the reference page and jqxhost" package_plugin jqxhost jqx_reference_page
 t=$SECONDS
