@@ -4,16 +4,11 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include "host/fold.h"
 
 namespace reference {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -89,7 +84,7 @@ std::vector<std::string> ParamNames(std::string_view decl) {
     std::istringstream words(param);
     std::string w;
     while (words >> w) {
-      const std::string l = Lower(w);
+      const std::string l = host::Fold(w);
       if (l == "extends" || l == "assigns" || l == "byref" || l == "byval" || l == "optional") {
         continue;
       }
@@ -113,7 +108,7 @@ bool IsDeclaration(std::string_view text) {
   }
   if (i == 0) return false;
   const std::string_view rest = text.substr(i);
-  return rest.empty() || rest[0] == '(' || StartsWith(Lower(rest), " as ");
+  return rest.empty() || rest[0] == '(' || StartsWith(host::Fold(rest), " as ");
 }
 
 bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
@@ -133,7 +128,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     decl.resize(decl.size() - kReadOnly.size());
   }
   const size_t paren = decl.find('(');
-  const size_t as = Lower(decl).find(" as ");
+  const size_t as = host::Fold(decl).find(" as ");
   e->property = paren == std::string::npos && as != std::string::npos;
   if (e->read_only && !e->property) {
     *why = "only a property is read-only";
@@ -145,7 +140,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     *why = "an entry heading must start with a name";
     return false;
   }
-  e->setter = Lower(decl).find("assigns value as ") != std::string::npos;
+  e->setter = host::Fold(decl).find("assigns value as ") != std::string::npos;
   e->declaration = decl;
   return true;
 }
@@ -280,11 +275,11 @@ std::vector<Command> ConsoleCommandsOf(const std::string& markdown) {
 }
 
 std::string SearchText(const Page& page, const Entry& e) {
-  return Lower((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title);
+  return host::Fold((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title);
 }
 
 bool Matches(const Page& page, const Entry& e, std::string_view query) {
-  const std::string q = Lower(Trim(query));
+  const std::string q = host::Fold(Trim(query));
   return q.empty() || SearchText(page, e).find(q) != std::string::npos;
 }
 
@@ -474,7 +469,7 @@ std::vector<std::string> ExpectedListing(const std::vector<Page>& pages, bool mo
     for (const Entry& e : p.entries) {
       if (!e.setter) continue;
       const std::string& d = e.declaration;
-      const size_t at = Lower(d).find("assigns value as ");
+      const size_t at = host::Fold(d).find("assigns value as ");
       const std::string type = Trim(d.substr(at + 17, d.rfind(')') - at - 17));
       std::string head = Trim(d.substr(0, at));
       std::string getter;

@@ -4,17 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/fold.h"
+
 namespace shell {
-
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
-
-}  // namespace
 
 bool IsInteger(Kind k) {
   switch (k) {
@@ -104,6 +96,9 @@ std::string TypeName(Type t) {
     case Kind::Object:
       name = "MemoryBlockJQX";
       break;
+    case Kind::Exception:
+      name = "RuntimeException";
+      break;
     case Kind::Nil:
       name = "Nil";
       break;
@@ -136,8 +131,16 @@ bool KindFromName(std::string_view name, Kind* kind) {
       {"ptr", Kind::Ptr},
       {"memoryblock", Kind::MemoryBlock},
       {"memoryblockjqx", Kind::Object},
+      {"runtimeexception", Kind::Exception},
+      {"nilobjectexception", Kind::Exception},
+      {"outofboundsexception", Kind::Exception},
+      {"outofmemoryexception", Kind::Exception},
+      {"unsupportedoperationexception", Kind::Exception},
+      {"invalidargumentexception", Kind::Exception},
+      {"typemismatchexception", Kind::Exception},
+      {"stackoverflowexception", Kind::Exception},
   };
-  const std::string lower = Lower(name);
+  const std::string lower = host::Fold(name);
   for (const auto& n : kNames) {
     if (lower == n.name) {
       *kind = n.kind;
@@ -231,6 +234,33 @@ std::string FormatBlock(const uint8_t* data, int64_t size, bool known) {
     std::snprintf(hex, sizeof hex, "%02x", data[i]);
     r += i % 16 == 0 ? "\n  " : " ";
     r += hex;
+  }
+  return r;
+}
+
+std::string XojoStr(double d) {
+  if (d == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", d);
+  std::string r = buf;
+  // "1e+07" -> "1e+7": the exponent without leading zeros.
+  const size_t e = r.find('e');
+  if (e != std::string::npos) {
+    size_t digits = e + 2;
+    while (digits + 1 < r.size() && r[digits] == '0') r.erase(digits, 1);
+  }
+  return r;
+}
+
+std::string EncodeHexBytes(std::string_view bytes, bool spaces) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(bytes.size() * 3);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<unsigned char>(bytes[i]);
+    if (spaces && i > 0) r += ' ';
+    r += kDigits[u >> 4];
+    r += kDigits[u & 15];
   }
   return r;
 }
