@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <set>
+
 #include "host/fold.h"
 
 namespace host {
@@ -342,7 +343,9 @@ BoundaryType ResultBoundaryType(const Declaration& d) {
 
 bool SameDeclaration(const Declaration& a, const Declaration& b) {
   // Type names compare case-insensitively, as Xojo reads them.
-  auto sameType = [](const std::string& x, const std::string& y) { return host::Fold(x) == host::Fold(y); };
+  auto sameType = [](const std::string& x, const std::string& y) {
+    return host::Fold(x) == host::Fold(y);
+  };
   if (a.name != b.name || a.params.size() != b.params.size()) return false;
   if (a.return_array != b.return_array) return false;
   if (a.return_type.empty() != b.return_type.empty()) return false;

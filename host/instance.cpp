@@ -11,9 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "host/fold.h"
 #include "host/internal.h"
 #include "host/platform.h"
-#include "host/fold.h"
 
 #ifndef JQX_PLUGIN_PATH
 #define JQX_PLUGIN_PATH ""
@@ -566,8 +566,8 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   bool module_form = false;
   if (host::IEqual(owner, "MemoryBlock")) {
     for (const Row& r : I->rows) {
-      if (r.reg.kind == "method" && r.owner_kind == "class-extension" && host::IEqual(r.reg.owner, owner) &&
-          r.reg.text == decl) {
+      if (r.reg.kind == "method" && r.owner_kind == "class-extension" &&
+          host::IEqual(r.reg.owner, owner) && r.reg.text == decl) {
         found = &r;
         break;
       }
@@ -621,7 +621,8 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   if (found == nullptr) {
     std::string near;
     for (const Row& r : I->rows) {
-      if (r.decl && host::IEqual(r.decl->name, given->name)) near += "\n  " + r.reg.owner + " " + r.reg.text;
+      if (r.decl && host::IEqual(r.decl->name, given->name))
+        near += "\n  " + r.reg.owner + " " + r.reg.text;
     }
     report_failure("no registered method " + what +
                    (near.empty() ? std::string() : "; registered with that name:" + near));
@@ -641,7 +642,7 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   std::vector<BoundaryType> params;
   if (found->owner_kind == "class-extension" && !found->shared) {
     params.push_back(host::IEqual(found->reg.owner, "MemoryBlock") ? BoundaryType::MemoryBlock
-                                                          : BoundaryType::Object);
+                                                                   : BoundaryType::Object);
   } else if (found->owner_kind == "class" && !found->shared) {
     params.push_back(BoundaryType::Object);
   }

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "host/internal.h"
 #include "host/fold.h"
+#include "host/internal.h"
 
 namespace host::internal {
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+
 #include "host/fold.h"
 
 namespace reference {

@@ -43,9 +43,18 @@ struct NamedBuiltin {
   int id;
 };
 constexpr NamedBuiltin kFunctions[] = {
-    {"Print", kPrint}, {"EncodeHex", kEncodeHex}, {"DecodeHex", kDecodeHex}, {"Str", kStr},
-    {"Val", kVal},     {"Hex", kHex},             {"Chr", kChr},             {"Asc", kAsc},
-    {"ChrB", kChrB},   {"AscB", kAscB},           {"Array", kArray},         {"Ubound", kUboundOf},
+    {"Print", kPrint},
+    {"EncodeHex", kEncodeHex},
+    {"DecodeHex", kDecodeHex},
+    {"Str", kStr},
+    {"Val", kVal},
+    {"Hex", kHex},
+    {"Chr", kChr},
+    {"Asc", kAsc},
+    {"ChrB", kChrB},
+    {"AscB", kAscB},
+    {"Array", kArray},
+    {"Ubound", kUboundOf},
 };
 
 int FindFunctionBuiltin(std::string_view name) {
@@ -150,7 +159,7 @@ int Checker::NewSlot(const std::string& name, Type t) {
 Type Checker::TypeOf(const std::string& name, bool array, std::string* cls) {
   Kind k;
   if (!KindFromName(name, &k)) Fail("unknown type " + name);
-  if (cls != nullptr) *cls = k == Kind::Exception ? name : "";
+  if (cls != nullptr) *cls = k == Kind::Exception ? ExceptionClass(name) : "";
   return T(k, array);
 }
 
@@ -277,8 +286,8 @@ void Checker::CheckStmt(Stmt& s) {
     case StmtKind::While:
     case StmtKind::Do: {
       for (ExprPtr& c : s.conds) {
-        Expect(Check(*c), T(Kind::Boolean), s.kind == StmtKind::While ? "a While condition"
-                                                                      : "a Do condition");
+        Expect(Check(*c), T(Kind::Boolean),
+               s.kind == StmtKind::While ? "a While condition" : "a Do condition");
       }
       frame_->loops.push_back(s.kind == StmtKind::While ? "while" : "do");
       CheckBlock(s.bodies[0]);
@@ -498,8 +507,7 @@ std::vector<Type> Checker::CheckArgs(Expr& call) {
 }
 
 const Callable* Checker::Resolve(const std::vector<const Callable*>& candidates,
-                                 const std::vector<Type>& args, const std::string& what,
-                                 Expr& e) {
+                                 const std::vector<Type>& args, const std::string& what, Expr& e) {
   const Callable* best = nullptr;
   int best_score = -1;
   bool tie = false;
@@ -753,7 +761,7 @@ Type Checker::CheckCallExpr(Expr& e) {
       return e.type = T(m.kind);
     }
     case Ref::Method: {
-      const char* owner = obj.ref == Ref::Module                 ? ""
+      const char* owner = obj.ref == Ref::Module               ? ""
                           : obj.type.kind == Kind::MemoryBlock ? "MemoryBlock."
                                                                : "MemoryBlockJQX.";
       Resolve(Candidates(callee), args, owner + callee.name, e);
@@ -805,8 +813,7 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
       return e.type = T(Kind::String);
     case kStr:
       count(1, 1);
-      if (args[0].array ||
-          !(IsNumeric(args[0].kind) || args[0].kind == Kind::Boolean)) {
+      if (args[0].array || !(IsNumeric(args[0].kind) || args[0].kind == Kind::Boolean)) {
         Fail("Str takes a number or a Boolean, not " + A(args[0]));
       }
       e.arg_types = {args[0]};
@@ -935,14 +942,7 @@ Type Checker::CheckNew(Expr& e) {
     if (args.size() > 1) Expect(args[1], T(Kind::Integer), "the error number");
     e.arg_types = {T(Kind::String), T(Kind::Integer)};
     e.arg_types.resize(args.size());
-    // The class as Xojo spells it.
-    static const char* const kClasses[] = {
-        "RuntimeException",         "NilObjectException",       "OutOfBoundsException",
-        "OutOfMemoryException",     "UnsupportedOperationException",
-        "InvalidArgumentException", "TypeMismatchException",    "StackOverflowException"};
-    for (const char* c : kClasses) {
-      if (IEqual(c, e.name)) e.cls = c;
-    }
+    e.cls = ExceptionClass(e.name);
     return e.type = T(Kind::Exception);
   }
   auto ctors = Methods("MemoryBlockJQX", "Constructor", false);
@@ -1014,6 +1014,14 @@ Type Checker::CheckBinary(Expr& e) {
     if (a.kind == Kind::Boolean && b.kind == Kind::Boolean) return e.type = T(Kind::Boolean);
     if (integers) return e.type = integer_type();
     return refuse();
+  }
+  if (op == "is") {
+    auto handle = [](Type t) {
+      return t.array || t.kind == Kind::MemoryBlock || t.kind == Kind::Object ||
+             t.kind == Kind::Exception || t.kind == Kind::Nil;
+    };
+    if (!handle(a) || !handle(b)) Fail("'Is' compares objects, not " + A(a) + " and " + A(b));
+    return e.type = T(Kind::Boolean);
   }
   // Comparisons.
   const bool same = a.kind == b.kind;

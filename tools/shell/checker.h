@@ -59,7 +59,7 @@ class Checker {
     std::vector<std::map<std::string, Var>> scopes;
     int slots = 0;
     const Function* function = nullptr;  // null: the main body
-    std::vector<std::string> loops;       // "for", "while", "do", innermost last
+    std::vector<std::string> loops;      // "for", "while", "do", innermost last
   };
 
   void Declare(Function& f);

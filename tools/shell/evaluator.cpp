@@ -330,8 +330,8 @@ Evaluator::Flow Evaluator::ExecFor(const Stmt& s, std::string* word) {
     if (unsigned_counter) {
       uint64_t u;
       if (st > 0 ? __builtin_add_overflow(static_cast<uint64_t>(now), static_cast<uint64_t>(st), &u)
-                 : __builtin_sub_overflow(static_cast<uint64_t>(now),
-                                          0 - static_cast<uint64_t>(st), &u)) {
+                 : __builtin_sub_overflow(static_cast<uint64_t>(now), 0 - static_cast<uint64_t>(st),
+                                          &u)) {
         break;
       }
       next = static_cast<int64_t>(u);
@@ -364,8 +364,7 @@ Evaluator::Flow Evaluator::ExecSelect(const Stmt& s, std::string* word) {
       return x < y ? -1 : x > y ? 1 : 0;
     }
     if (a.type.kind == Kind::Boolean) return a.b == b.b ? 0 : 1;
-    return a.block == b.block && a.object == b.object && a.p == b.p && a.thrown == b.thrown ? 0
-                                                                                           : 1;
+    return a.block == b.block && a.object == b.object && a.p == b.p && a.thrown == b.thrown ? 0 : 1;
   };
   for (const Case& c : s.cases) {
     bool match = c.items.empty();
@@ -381,7 +380,11 @@ Evaluator::Flow Evaluator::ExecSelect(const Stmt& s, std::string* word) {
         match = d == 0;
       } else {
         const std::string& op = item.is;
-        match = op == "<>" ? d != 0 : op == "<" ? d < 0 : op == ">" ? d > 0 : op == "<=" ? d <= 0 : d >= 0;
+        match = op == "<>"   ? d != 0
+                : op == "<"  ? d < 0
+                : op == ">"  ? d > 0
+                : op == "<=" ? d <= 0
+                             : d >= 0;
       }
     }
     if (match) return ExecBlock(c.body, word);
@@ -424,8 +427,7 @@ Evaluator::Flow Evaluator::ExecTry(const Stmt& s, std::string* word) {
       finally();
       throw;
     }
-  }
-  finally();
+  } finally();
   return flow;
 }
 
@@ -485,8 +487,9 @@ void Evaluator::Store(const Expr& target, Value v) {
       const int64_t index = ToInteger(Eval(*target.args[0]));
       if (!arr.items) Raise("NilObjectException", "the array is Nil");
       if (index < 0 || index >= static_cast<int64_t>(arr.items->size())) {
-        Raise("OutOfBoundsException", "index " + std::to_string(index) + " is outside 0 to " +
-                                          std::to_string(static_cast<int64_t>(arr.items->size()) - 1));
+        Raise("OutOfBoundsException",
+              "index " + std::to_string(index) + " is outside 0 to " +
+                  std::to_string(static_cast<int64_t>(arr.items->size()) - 1));
       }
       (*arr.items)[static_cast<size_t>(index)] = Convert(v, target.type);
       return;
@@ -579,7 +582,8 @@ Value Evaluator::EvalRef(const Expr& e) {
     case Ref::ExceptionProp: {
       const Value x = Eval(*e.object);
       if (!x.thrown) Raise("NilObjectException", "the exception is Nil");
-      return e.slot == 0 ? Value::Str(x.thrown->message) : Value::Int(Kind::Integer, x.thrown->number);
+      return e.slot == 0 ? Value::Str(x.thrown->message)
+                         : Value::Int(Kind::Integer, x.thrown->number);
     }
     case Ref::BlockMember: {
       const Value block = Eval(*Receiver(e));
@@ -592,8 +596,9 @@ Value Evaluator::EvalRef(const Expr& e) {
       const Value& again = frame_->slots[static_cast<size_t>(e.slot)];
       if (!again.items) Raise("NilObjectException", "the array is Nil");
       if (index < 0 || index >= static_cast<int64_t>(again.items->size())) {
-        Raise("OutOfBoundsException", "index " + std::to_string(index) + " is outside 0 to " +
-                                          std::to_string(static_cast<int64_t>(again.items->size()) - 1));
+        Raise("OutOfBoundsException",
+              "index " + std::to_string(index) + " is outside 0 to " +
+                  std::to_string(static_cast<int64_t>(again.items->size()) - 1));
       }
       (void)arr;
       return (*again.items)[static_cast<size_t>(index)];
@@ -693,7 +698,8 @@ Value Evaluator::EvalBinary(const Expr& e) {
       const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
       return Value::Int(k, static_cast<int64_t>(op == "mod" ? ux % uy : ux / uy));
     }
-    if (y == -1) return Value::Int(k, op == "mod" ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x)));
+    if (y == -1)
+      return Value::Int(k, op == "mod" ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x)));
     return Value::Int(k, op == "mod" ? x % y : x / y);
   }
   if (op == "and" || op == "or" || op == "xor") {
@@ -714,7 +720,8 @@ Value Evaluator::EvalBinary(const Expr& e) {
     } else {
       c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
     }
-  } else if ((ka == Kind::String || kb == Kind::String) && ka != Kind::Nil && kb != Kind::Nil) {
+  } else if (op != "is" && (ka == Kind::String || kb == Kind::String) && ka != Kind::Nil &&
+             kb != Kind::Nil) {
     // Xojo compares text without regard to ASCII case.
     const std::string x = Fold(Convert(a, T(Kind::String)).s);
     const std::string y = Fold(Convert(b, T(Kind::String)).s);
@@ -738,7 +745,7 @@ Value Evaluator::EvalBinary(const Expr& e) {
     };
     c = identity(a) == identity(b) ? 0 : 1;
   }
-  if (op == "=") return Value::Bool(c == 0);
+  if (op == "=" || op == "is") return Value::Bool(c == 0);
   if (op == "<>") return Value::Bool(c != 0);
   if (op == "<") return Value::Bool(c < 0);
   if (op == ">") return Value::Bool(c > 0);
@@ -749,8 +756,7 @@ Value Evaluator::EvalBinary(const Expr& e) {
 Value Evaluator::EvalBuiltin(const Expr& e) {
   const Expr* self_expr = e.ref == Ref::Member ? Receiver(e) : nullptr;
   const Value self = self_expr != nullptr ? Eval(*self_expr) : Value();
-  const std::vector<Value> args =
-      e.kind == ExprKind::Call ? EvalArgs(e) : std::vector<Value>{};
+  const std::vector<Value> args = e.kind == ExprKind::Call ? EvalArgs(e) : std::vector<Value>{};
   auto str = [](const Value& v) -> std::string {
     switch (v.type.kind) {
       case Kind::Boolean:
@@ -838,7 +844,8 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
       const std::string hay = Fold(text()), pin = Fold(needle);
       const size_t found = hay.find(pin, at[static_cast<size_t>(start)]);
       if (found == std::string::npos) return Value::Int(Kind::Integer, -1);
-      return Value::Int(Kind::Integer, static_cast<int64_t>(CharStarts(text().substr(0, found)).size()) - 1);
+      return Value::Int(Kind::Integer,
+                        static_cast<int64_t>(CharStarts(text().substr(0, found)).size()) - 1);
     }
     case kLastIndex:
       return Value::Int(Kind::Integer, static_cast<int64_t>(array().size()) - 1);
@@ -873,8 +880,8 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
         from = clip(args[0].i);
         count = args.size() > 1 ? clip(std::min(args[1].i, size - from)) : size - from;
       }
-      return MakeBlock(std::string_view(reinterpret_cast<const char*>(data) + from,
-                                        static_cast<size_t>(count)));
+      return MakeBlock(
+          std::string_view(reinterpret_cast<const char*>(data) + from, static_cast<size_t>(count)));
     }
   }
   Fail("cannot evaluate that");
@@ -885,14 +892,15 @@ Value Evaluator::EvalNew(const Expr& e) {
     const int64_t n = ToInteger(Convert(Eval(*e.args[0]), T(Kind::Integer)));
     const int64_t most = limits_.block_bytes > 0 ? limits_.block_bytes : int64_t{1} << 32;
     if (n < 0 || n > most) {
-      Raise("OutOfMemoryException",
-            "the shell makes blocks of 0 to " + std::to_string(most) + " bytes, not " + std::to_string(n));
+      Raise("OutOfMemoryException", "the shell makes blocks of 0 to " + std::to_string(most) +
+                                        " bytes, not " + std::to_string(n));
     }
     Value v;
     v.type = T(Kind::MemoryBlock);
     v.block = h_.block(static_cast<size_t>(n));
     if (v.block == nullptr || (n > 0 && h_.data(v.block) == nullptr)) {
-      Raise("OutOfMemoryException", "the host cannot make a block of " + std::to_string(n) + " bytes");
+      Raise("OutOfMemoryException",
+            "the host cannot make a block of " + std::to_string(n) + " bytes");
     }
     if (n == 0) empty_blocks_.insert(v.block);
     return v;
@@ -923,7 +931,9 @@ Value Evaluator::MakeBlock(std::string_view bytes) {
   v.type = T(Kind::MemoryBlock);
   v.block = h_.block(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (v.block == nullptr) Raise("OutOfMemoryException", "the host cannot make a block of " + std::to_string(bytes.size()) + " bytes");
+  if (v.block == nullptr)
+    Raise("OutOfMemoryException",
+          "the host cannot make a block of " + std::to_string(bytes.size()) + " bytes");
   if (bytes.empty()) empty_blocks_.insert(v.block);
   return v;
 }
@@ -959,7 +969,8 @@ Value Evaluator::Convert(const Value& v, Type to) {
   if (IsInteger(t)) {
     if (IsInteger(f)) return Value::Int(t, v.i);
     if (IsFloat(f)) return Value::Int(t, Truncate(v.d));
-    if (f == Kind::Ptr) return Value::Int(t, static_cast<int64_t>(reinterpret_cast<uintptr_t>(v.p)));
+    if (f == Kind::Ptr)
+      return Value::Int(t, static_cast<int64_t>(reinterpret_cast<uintptr_t>(v.p)));
   }
   if (IsFloat(t)) {
     if (IsFloat(f)) return Value::Float(t, v.d);
@@ -1184,7 +1195,8 @@ uint8_t* Evaluator::BlockBytes(const Value& block, int64_t offset, int64_t width
   return data + offset;
 }
 
-Value Evaluator::ReadBlock(const Value& block, const BlockMember& m, const std::vector<Value>& args) {
+Value Evaluator::ReadBlock(const Value& block, const BlockMember& m,
+                           const std::vector<Value>& args) {
   if (m.args == 0) {
     if (block.block == nullptr) Raise("NilObjectException", "the MemoryBlock is Nil");
     return Value::Int(Kind::Integer, h_.size(block.block));

@@ -1,11 +1,10 @@
 #include "tools/shell/lexer.h"
 
-#include "tools/shell/value.h"
-
 #include <cerrno>
 #include <cstdlib>
 
 #include "host/fold.h"
+#include "tools/shell/value.h"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 //   Select Case v / Case a, b To c, Is < d / Case Else / End Select
 //   Try ... Catch [e [As T]] ... Finally ... End Try;  Raise expr;  Return [expr]
 //   Sub|Function NAME([ByRef|Optional] p As T [= default], ...) [As T] ... End Sub|Function
-// Expressions, loosest first: Or Xor, And, comparisons (= <> < > <= >=),
+// Expressions, loosest first: Or Xor, And, comparisons (= <> < > <= >= Is),
 // + -, * / \ Mod, unary - and Not, ^, member access and calls, literals and
 // names. Every subtree's depth is counted and kept below kMaxDepth.
 #include <stdexcept>
@@ -28,12 +28,12 @@ using host::IEqual;
 
 bool IsKeyword(std::string_view name) {
   for (const char* k :
-       {"var",  "dim",  "as",     "new",   "call",     "true",   "false",   "nil",  "not",
-        "rem",  "and",  "or",     "xor",   "mod",      "if",     "then",    "else", "elseif",
-        "end",  "for",  "each",   "in",    "to",       "downto", "step",    "next", "while",
-        "wend", "do",   "loop",   "until", "exit",     "continue", "select", "case", "is",
-        "try",  "catch", "finally", "raise", "return", "sub",    "function", "byref", "byval",
-        "optional", "show"}) {
+       {"var",      "dim",    "as",       "new",   "call",  "true",     "false",   "nil",
+        "not",      "rem",    "and",      "or",    "xor",   "mod",      "if",      "then",
+        "else",     "elseif", "end",      "for",   "each",  "in",       "to",      "downto",
+        "step",     "next",   "while",    "wend",  "do",    "loop",     "until",   "exit",
+        "continue", "select", "case",     "is",    "try",   "catch",    "finally", "raise",
+        "return",   "sub",    "function", "byref", "byval", "optional", "show"}) {
     if (IEqual(name, k)) return true;
   }
   return false;
@@ -41,12 +41,13 @@ bool IsKeyword(std::string_view name) {
 
 // Xojo words the shell knows but does not run.
 bool IsUnsupported(std::string_view name) {
-  for (const char* k : {"const",     "static",    "redim",  "goto",      "class",     "module",
-                        "interface", "enum",      "structure", "property", "event",    "addhandler",
-                        "removehandler", "with",  "declare", "using",    "namespace", "global",
-                        "shared",    "self",      "me",      "super",    "isa",       "addressof",
-                        "weakaddressof", "gettypeinfo", "ctype", "paramarray", "extends",
-                        "assigns",   "private",   "public",  "protected", "break",    "return_"}) {
+  for (const char* k :
+       {"const",         "static",      "redim",     "goto",       "class",     "module",
+        "interface",     "enum",        "structure", "property",   "event",     "addhandler",
+        "removehandler", "with",        "declare",   "using",      "namespace", "global",
+        "shared",        "self",        "me",        "super",      "isa",       "addressof",
+        "weakaddressof", "gettypeinfo", "ctype",     "paramarray", "extends",   "assigns",
+        "private",       "public",      "protected", "break",      "return_"}) {
     if (IEqual(name, k)) return true;
   }
   return false;
@@ -76,9 +77,8 @@ class Parser {
         continue;
       }
       pos_ = 0;
-      if (AtWord("end") || AtWord("next") || AtWord("wend") || AtWord("loop") ||
-          AtWord("else") || AtWord("elseif") || AtWord("case") || AtWord("catch") ||
-          AtWord("finally")) {
+      if (AtWord("end") || AtWord("next") || AtWord("wend") || AtWord("loop") || AtWord("else") ||
+          AtWord("elseif") || AtWord("case") || AtWord("catch") || AtWord("finally")) {
         Fail("'" + Peek().text + "' without the statement that opens its block");
       }
       s.main.push_back(Statement());
@@ -101,9 +101,7 @@ class Parser {
   }
   bool At(Tok k) const { return Peek().kind == k; }
   bool AtEnd() const { return At(Tok::End); }
-  bool AtPunct(std::string_view p) const {
-    return Peek().kind == Tok::Punct && Peek().text == p;
-  }
+  bool AtPunct(std::string_view p) const { return Peek().kind == Tok::Punct && Peek().text == p; }
   bool Punct(std::string_view p) {
     if (AtPunct(p)) {
       ++pos_;
@@ -127,7 +125,8 @@ class Parser {
     std::string near = t.kind == Tok::End      ? "the end of the line"
                        : t.kind == Tok::String ? "a string"
                                                : "'" + t.text + "'";
-    throw ParseError(Line(), why + ", found " + near + " (column " + std::to_string(t.column) + ")");
+    throw ParseError(Line(),
+                     why + ", found " + near + " (column " + std::to_string(t.column) + ")");
   }
   [[noreturn]] void Unsupported(const std::string& what) {
     throw ParseError(Line(), "the shell does not run " + what);
@@ -171,8 +170,8 @@ class Parser {
   struct Nest {
     Nest(Parser& p) : p(p) {
       if (++p.nest_ > kMaxDepth) {
-        throw ParseError(p.Line(), "the code nests deeper than " + std::to_string(kMaxDepth) +
-                                       " levels");
+        throw ParseError(p.Line(),
+                         "the code nests deeper than " + std::to_string(kMaxDepth) + " levels");
       }
     }
     ~Nest() { --p.nest_; }
@@ -601,8 +600,8 @@ class Parser {
       for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
         if (found == nullptr && Punct(op)) found = op;
       }
+      if (found == nullptr && Word("is")) found = "is";
       if (found == nullptr) return left;
-      if (AtWord("is")) Unsupported("Is comparisons outside Select Case");
       left = Binary(found, std::move(left), Additive(), column);
     }
   }

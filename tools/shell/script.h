@@ -153,20 +153,20 @@ struct Catch {
 struct Stmt {
   StmtKind kind = StmtKind::Call;
   int line = 0;
-  std::vector<VarDecl> decls;   // Declare
-  ExprPtr target;               // Assign: the target; For: the counter
-  ExprPtr value;                // Assign, Show, Call, Raise, Return; For: the start; Select
-  ExprPtr limit, step;          // For
-  bool down = false;            // For ... DownTo
-  std::string type_name;        // For/For Each i As T
-  std::vector<ExprPtr> conds;   // If/ElseIf; While; Do: the condition
-  std::vector<Block> bodies;    // If: one a condition, then Else's; loops: one
-  bool until = false;           // Do/Loop Until (else While)
-  bool test_first = false;      // Do Until c ... Loop (else Loop Until c)
-  std::string word;             // Exit/Continue: "for", "while", "do", "sub", "function" or ""
-  std::vector<Case> cases;      // Select
-  std::vector<Catch> catches;   // Try
-  std::optional<Block> finally; // Try
+  std::vector<VarDecl> decls;    // Declare
+  ExprPtr target;                // Assign: the target; For: the counter
+  ExprPtr value;                 // Assign, Show, Call, Raise, Return; For: the start; Select
+  ExprPtr limit, step;           // For
+  bool down = false;             // For ... DownTo
+  std::string type_name;         // For/For Each i As T
+  std::vector<ExprPtr> conds;    // If/ElseIf; While; Do: the condition
+  std::vector<Block> bodies;     // If: one a condition, then Else's; loops: one
+  bool until = false;            // Do/Loop Until (else While)
+  bool test_first = false;       // Do Until c ... Loop (else Loop Until c)
+  std::string word;              // Exit/Continue: "for", "while", "do", "sub", "function" or ""
+  std::vector<Case> cases;       // Select
+  std::vector<Catch> catches;    // Try
+  std::optional<Block> finally;  // Try
   // Filled in by the checker.
   int slot = -1;  // For, For Each: the counter's slot
   Type type;      // For: the counter's type; Select: the value's

@@ -108,14 +108,12 @@ int Interact(host::Instance& h, std::istream& in, std::ostream& out, std::ostrea
     int line = 0;
     std::string error;
     auto parsed = Parse(piece, &line, &error);
-    if (!parsed) {
-      Report(err, line, error);
-      continue;
-    }
-    // A bare expression shows its value.
+    // A bare expression shows its value: a line that is no statement, or a
+    // call that gives a value.
     const Expr* shown = nullptr;
-    if (parsed->functions.empty() && parsed->main.size() == 1 &&
-        parsed->main[0].kind == StmtKind::Call) {
+    const bool single = parsed && parsed->functions.empty() && parsed->main.size() == 1 &&
+                        parsed->main[0].kind == StmtKind::Call;
+    if (!parsed || single) {
       int l2 = 0;
       std::string e2;
       if (auto as_show = Parse("Show " + piece, &l2, &e2)) {
@@ -123,12 +121,15 @@ int Interact(host::Instance& h, std::istream& in, std::ostream& out, std::ostrea
         shown = parsed->main[0].value.get();
       }
     }
+    if (!parsed) {
+      Report(err, line, error);
+      continue;
+    }
     try {
       checker.Check(*parsed);
     } catch (const ScriptError& e) {
-      if (shown != nullptr) {
+      if (shown != nullptr && (parsed = Parse(piece, &line, &error))) {
         // Not a value after all: check it as the statement it was written as.
-        parsed = Parse(piece, &line, &error);
         shown = nullptr;
         try {
           checker.Check(*parsed);

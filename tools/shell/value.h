@@ -30,8 +30,8 @@ enum class Kind : uint8_t {
   MemoryBlock,
   Object,     // an instance of MemoryBlockJQX
   Exception,  // RuntimeException and its subclasses
-  Nil,     // the literal Nil, before it meets a type
-  Void,    // what a call without a result gives
+  Nil,        // the literal Nil, before it meets a type
+  Void,       // what a call without a result gives
 };
 
 // A static type: a kind, an array of that kind, or a literal that may still
@@ -55,6 +55,8 @@ std::string TypeName(Type t);
 // The kind a Xojo type name stands for ("integer", "Byte", "memoryblock", ...),
 // case-insensitively; false for a name the shell does not know.
 bool KindFromName(std::string_view name, Kind* kind);
+// An exception class the shell knows, as Xojo spells it; nullptr for another name.
+const char* ExceptionClass(std::string_view name);
 
 struct Value;
 // An exception object: its class and its two properties.
@@ -74,7 +76,7 @@ struct Value {
   void* p = nullptr;  // Ptr
   REALmemoryBlock block = nullptr;
   REALobject object = nullptr;
-  std::shared_ptr<Thrown> thrown;               // Exception; null for Nil
+  std::shared_ptr<Thrown> thrown;             // Exception; null for Nil
   std::shared_ptr<std::vector<Value>> items;  // arrays, shared as Xojo shares them; null for Nil
 
   static Value Int(Kind k, int64_t v);  // wrapped to the kind's width
