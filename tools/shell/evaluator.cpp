@@ -1,5 +1,6 @@
 #include "tools/shell/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,27 @@ std::string DecodeHexText(std::string_view s) {
       r += static_cast<char>(high * 16 + d);
       high = -1;
     }
+  }
+  return r;
+}
+
+// The part of n units that LeftB (the first args[0]), RightB (the last
+// args[0]) or MidB (from args[0], args[1] of them or the rest) takes,
+// clipped to the n; Left, Right and Middle take the same of characters.
+struct Span {
+  int64_t from = 0, count = 0;
+};
+Span Slice(int which, int64_t n, const std::vector<Value>& args) {
+  auto clip = [&](int64_t k) { return k < 0 ? 0 : k > n ? n : k; };
+  Span r;
+  if (which == kLeftB) {
+    r.count = clip(args[0].i);
+  } else if (which == kRightB) {
+    r.count = clip(args[0].i);
+    r.from = n - r.count;
+  } else {
+    r.from = clip(args[0].i);
+    r.count = args.size() > 1 ? clip(std::min(args[1].i, n - r.from)) : n - r.from;
   }
   return r;
 }
@@ -436,9 +458,9 @@ void Evaluator::ExecDeclare(const Stmt& s) {
     Value v = Zero(d.type);
     if (d.array && d.bound) {
       const int64_t bound = ToInteger(Eval(*d.bound));
-      if (bound < -1 || bound > (int64_t{1} << 24)) {
+      if (bound < -1)
         Raise("OutOfBoundsException", "an array's upper bound of " + std::to_string(bound));
-      }
+      CheckLength(bound == INT64_MAX ? bound : bound + 1, "an array");
       v.items->assign(static_cast<size_t>(bound + 1), Zero(T(d.type.kind)));
     }
     if (d.init) v = Convert(Eval(*d.init), d.type);
@@ -671,8 +693,9 @@ Value Evaluator::EvalBinary(const Expr& e) {
   const Kind k = e.type.kind;
   if (op == "+" || op == "-" || op == "*") {
     if (k == Kind::String) {
-      return Value::Str(Convert(a, T(Kind::String)).s + Convert(b, T(Kind::String)).s,
-                        a.type.kind == Kind::String ? a.encoding : b.encoding);
+      const Value x = Convert(a, T(Kind::String)), y = Convert(b, T(Kind::String));
+      CheckLength(static_cast<int64_t>(x.s.size() + y.s.size()), "a string");
+      return Value::Str(x.s + y.s, a.type.kind == Kind::String ? a.encoding : b.encoding);
     }
     if (k == Kind::Ptr) {
       const int64_t off = ToInteger(b);
@@ -820,19 +843,12 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
     case kRight:
     case kMiddle: {
       const std::vector<size_t> at = CharStarts(text());
-      const auto chars = static_cast<int64_t>(at.size()) - 1;
-      auto clip = [&](int64_t n) { return n < 0 ? 0 : n > chars ? chars : n; };
-      int64_t from = 0, count = 0;
-      if (e.builtin == kLeft) {
-        count = clip(args[0].i);
-      } else if (e.builtin == kRight) {
-        count = clip(args[0].i);
-        from = chars - count;
-      } else {
-        from = clip(args[0].i);
-        count = args.size() > 1 ? clip(std::min(args[1].i, chars - from)) : chars - from;
-      }
-      const size_t a = at[static_cast<size_t>(from)], b = at[static_cast<size_t>(from + count)];
+      const Span r = Slice(e.builtin == kLeft    ? kLeftB
+                           : e.builtin == kRight ? kRightB
+                                                 : kMidB,
+                           static_cast<int64_t>(at.size()) - 1, args);
+      const size_t a = at[static_cast<size_t>(r.from)];
+      const size_t b = at[static_cast<size_t>(r.from + r.count)];
       return Value::Str(text().substr(a, b - a), self.encoding);
     }
     case kIndexOf: {
@@ -852,7 +868,7 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
     case kCount:
       return Value::Int(Kind::Integer, static_cast<int64_t>(array().size()));
     case kAdd:
-      if (array().size() >= (size_t{1} << 24)) Raise("OutOfMemoryException", "the array is full");
+      CheckLength(static_cast<int64_t>(array().size()) + 1, "an array");
       array().push_back(args[0]);
       return Value();
     case kLittleEndian:
@@ -860,28 +876,19 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
     case kBlockPtr: {
       Value r;
       r.type = T(Kind::Ptr);
-      r.p = h_.data(block()) + (args.empty() ? 0 : args[0].i);
+      r.p = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(h_.data(block())) +
+                                    static_cast<uintptr_t>(args.empty() ? 0 : args[0].i));
       return r;
     }
     case kLeftB:
     case kRightB:
     case kMidB: {
       const REALmemoryBlock b = block();
-      const int64_t size = h_.size(b);
       const uint8_t* data = h_.data(b);
-      auto clip = [&](int64_t n) { return n < 0 ? 0 : n > size ? size : n; };
-      int64_t from = 0, count = 0;
-      if (e.builtin == kLeftB) {
-        count = clip(args[0].i);
-      } else if (e.builtin == kRightB) {
-        count = clip(args[0].i);
-        from = size - count;
-      } else {
-        from = clip(args[0].i);
-        count = args.size() > 1 ? clip(std::min(args[1].i, size - from)) : size - from;
-      }
-      return MakeBlock(
-          std::string_view(reinterpret_cast<const char*>(data) + from, static_cast<size_t>(count)));
+      const Span r = Slice(e.builtin, data == nullptr ? 0 : h_.size(b), args);
+      if (r.count == 0) return MakeBlock({});
+      return MakeBlock(std::string_view(reinterpret_cast<const char*>(data) + r.from,
+                                        static_cast<size_t>(r.count)));
     }
   }
   Fail("cannot evaluate that");
@@ -890,7 +897,7 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
 Value Evaluator::EvalNew(const Expr& e) {
   if (e.type.kind == Kind::MemoryBlock) {
     const int64_t n = ToInteger(Convert(Eval(*e.args[0]), T(Kind::Integer)));
-    const int64_t most = limits_.block_bytes > 0 ? limits_.block_bytes : int64_t{1} << 32;
+    const int64_t most = limits_.bytes > 0 ? limits_.bytes : int64_t{1} << 32;
     if (n < 0 || n > most) {
       Raise("OutOfMemoryException", "the shell makes blocks of 0 to " + std::to_string(most) +
                                         " bytes, not " + std::to_string(n));
@@ -1107,6 +1114,7 @@ Value FromArg(host::Instance& h, const Arg& a, Type t) {
 }  // namespace
 
 Value Evaluator::CallRegistered(const Callable& c, const Value* receiver, std::vector<Value> args) {
+  CheckRawMemory(c, receiver, args);
   std::vector<Arg> boundary;
   if (receiver != nullptr) {
     if (receiver->type.kind == Kind::Object && receiver->object == nullptr) {
@@ -1179,6 +1187,43 @@ Value Evaluator::ReadProperty(const Value& obj, const Property& p) {
   return v;
 }
 
+// Arrays stay below 2^24 elements; in a bounded run blocks, strings and
+// arrays stay within its limit.
+void Evaluator::CheckLength(int64_t n, const char* what) {
+  const int64_t most = limits_.bytes > 0                      ? limits_.bytes
+                       : std::string_view(what) == "an array" ? int64_t{1} << 24
+                                                              : INT64_MAX;
+  if (n > most) {
+    Raise("OutOfMemoryException", std::string(what) + " of " + std::to_string(n) +
+                                      " is longer than this run allows (" + std::to_string(most) +
+                                      ")");
+  }
+}
+
+// A run without raw memory passes no Ptr, no block whose size the host does
+// not know, and no size above its limit to MemoryBlockJQX.
+void Evaluator::CheckRawMemory(const Callable& c, const Value* receiver,
+                               const std::vector<Value>& args) {
+  if (limits_.raw_memory) return;
+  auto refuse = [&](const std::string& what) {
+    Raise("UnsupportedOperationException", what + " in a run without raw memory");
+  };
+  auto unknown = [&](const Value& v) {
+    return v.type.kind == Kind::MemoryBlock && !v.type.array && v.block != nullptr &&
+           h_.data(v.block) != nullptr && !Known(v.block);
+  };
+  if (receiver != nullptr && unknown(*receiver)) refuse("a block of unknown size");
+  for (size_t i = 0; i < args.size() && i < c.params.size(); ++i) {
+    const Type t = c.params[i].type;
+    if (t.kind == Kind::Ptr && !t.array) refuse("a Ptr");
+    if (unknown(args[i])) refuse("a block of unknown size");
+    if (c.owner == "MemoryBlockJQX" && IsInteger(t.kind) && !t.array && limits_.bytes > 0 &&
+        args[i].i > limits_.bytes) {
+      refuse("a MemoryBlockJQX size above " + std::to_string(limits_.bytes));
+    }
+  }
+}
+
 bool Evaluator::Known(REALmemoryBlock b) { return h_.size(b) > 0 || empty_blocks_.count(b) != 0; }
 
 uint8_t* Evaluator::BlockBytes(const Value& block, int64_t offset, int64_t width,
@@ -1186,6 +1231,9 @@ uint8_t* Evaluator::BlockBytes(const Value& block, int64_t offset, int64_t width
   if (block.block == nullptr) Raise("NilObjectException", "the MemoryBlock is Nil");
   uint8_t* data = h_.data(block.block);
   const int64_t size = h_.size(block.block);
+  if (!limits_.raw_memory && data != nullptr && !Known(block.block)) {
+    Raise("UnsupportedOperationException", "a block of unknown size in a run without raw memory");
+  }
   if (data == nullptr ||
       (Known(block.block) && (offset < 0 || width > size || offset > size - width))) {
     Raise("OutOfBoundsException", std::string("MemoryBlock.") + member + " at offset " +

@@ -21,9 +21,14 @@ struct Unhandled {
   int line = 0;
 };
 
+// What a run may take; the defaults are those of Xojo code (no limits, and
+// the caller's addresses trusted as the plugin trusts them). A bounded run
+// (the fuzz target's) sets them all.
 struct Limits {
-  int64_t steps = 0;        // statements and loop rounds a run may take; 0: no limit
-  int64_t block_bytes = 0;  // the largest New MemoryBlock; 0: the host's limit
+  int64_t steps = 0;       // statements and loop rounds; 0: no limit
+  int64_t bytes = 0;       // the longest block, string or array the shell makes, and the size
+                           // of a MemoryBlockJQX; 0: no limit of the shell's own
+  bool raw_memory = true;  // false: Ptr arguments and blocks of unknown size are refused
 };
 
 class Evaluator {
@@ -84,6 +89,8 @@ class Evaluator {
   void WriteBlock(const Value& block, const BlockMember& m, const std::vector<Value>& args,
                   const Value& v);
   bool Known(REALmemoryBlock b);
+  void CheckLength(int64_t n, const char* what);
+  void CheckRawMemory(const Callable& c, const Value* receiver, const std::vector<Value>& args);
   [[noreturn]] void Fail(const std::string& why) const;
 
   host::Instance& h_;
