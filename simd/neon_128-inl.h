@@ -11,7 +11,8 @@
 // 32- or 64-bit lanes reinterpret it, which costs no instruction. Masks are
 // vectors whose lanes are all ones or all zeros. NEON has no instruction that
 // gathers one bit per byte into a general register, so the mask queries
-// (AnyTrue, FirstTrue, AllZero) reduce across the vector instead.
+// (AnyTrue, FirstTrue, AllZero) reduce across the vector instead. Names
+// follow x86_128-inl.h: the lane type is the first template argument T.
 
 struct N128 {
   using V = uint8x16_t;
@@ -47,10 +48,21 @@ JQX_INLINE void Fence(N128) { __asm__ volatile("dmb ishst" ::: "memory"); }
 // ---------------------------------------------------------------- values
 
 JQX_INLINE uint8x16_t Zero(N128) { return vdupq_n_u8(0); }
-JQX_INLINE uint8x16_t Set1(N128, uint8_t b) { return vdupq_n_u8(b); }
-JQX_INLINE uint8x16_t Set1U16(N128, uint16_t v) { return AsU8(vdupq_n_u16(v)); }
-JQX_INLINE uint8x16_t Set1U32(N128, uint32_t v) { return AsU8(vdupq_n_u32(v)); }
-JQX_INLINE uint8x16_t Set1U64(N128, uint64_t v) { return AsU8(vdupq_n_u64(v)); }
+// Every lane v (of type T, which the argument does not decide).
+template <class T>
+JQX_INLINE auto Set1(N128, decltype(T{}) v) {
+  if constexpr (static_cast<T>(0.5) != T{0}) {
+    return vdupq_n_f64(v);
+  } else if constexpr (sizeof(T) == 1) {
+    return vdupq_n_u8(static_cast<uint8_t>(v));
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(vdupq_n_u16(static_cast<uint16_t>(v)));
+  } else if constexpr (sizeof(T) == 4) {
+    return AsU8(vdupq_n_u32(static_cast<uint32_t>(v)));
+  } else {
+    return AsU8(vdupq_n_u64(static_cast<uint64_t>(v)));
+  }
+}
 // The 16 bytes at p in every 16-byte block of the vector.
 JQX_INLINE uint8x16_t LoadDup128(N128 d, const uint8_t* p) { return LoadU(d, p); }
 
@@ -65,12 +77,17 @@ JQX_INLINE uint8x16_t Not(N128, uint8x16_t v) { return vmvnq_u8(v); }
 
 // ---------------------------------------------------------------- masks
 
-JQX_INLINE uint8x16_t Eq8(N128, uint8x16_t a, uint8x16_t b) { return vceqq_u8(a, b); }
-JQX_INLINE uint8x16_t Eq16(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vceqq_u16(AsU16(a), AsU16(b)));
-}
-JQX_INLINE uint8x16_t Eq32(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vceqq_u32(AsU32(a), AsU32(b)));
+// The mask of lanes where a == b (8, 16 and 32-bit lanes).
+template <class T>
+JQX_INLINE uint8x16_t Eq(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(sizeof(T) <= 4, "Eq: lanes of 8, 16 or 32 bits");
+  if constexpr (sizeof(T) == 1) {
+    return vceqq_u8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(vceqq_u16(AsU16(a), AsU16(b)));
+  } else {
+    return AsU8(vceqq_u32(AsU32(a), AsU32(b)));
+  }
 }
 // Whether some byte of v is non-zero: the pairwise maxima of its bytes fit
 // in the low 64 bits, which move to a general register in one step.
@@ -101,81 +118,78 @@ JQX_INLINE uint8x16_t ReverseBytes(N128, uint8x16_t x) {
   const uint8x16_t r = vrev64q_u8(x);
   return vextq_u8(r, r, 8);
 }
-// The two bytes of each 16-bit unit exchanged.
-JQX_INLINE uint8x16_t SwapBytes16(N128, uint8x16_t x) { return vrev16q_u8(x); }
-// The four bytes of each 32-bit unit in reverse order.
-JQX_INLINE uint8x16_t SwapBytes32(N128, uint8x16_t x) { return vrev32q_u8(x); }
+// The bytes of each 16 or 32-bit lane in reverse order.
+template <class T>
+JQX_INLINE uint8x16_t SwapBytes(N128, uint8x16_t x) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "SwapBytes: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return vrev16q_u8(x);
+  } else {
+    return vrev32q_u8(x);
+  }
+}
 
 // ---------------------------------------------------------------- lanes
 
 // Shifts by a constant; a count of the lane's width or more gives 0, as on
 // x86 (NEON's immediate forms take 0 .. width - 1 to the left and 1 .. width
 // to the right).
-template <int kBits>
-JQX_INLINE uint8x16_t ShiftLeft16(N128, uint8x16_t v) {
-  if constexpr (kBits >= 16) {
+template <class T, int kBits>
+JQX_INLINE uint8x16_t ShiftLeft(N128, uint8x16_t v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftLeft: lanes of 16 or 32 bits");
+  if constexpr (kBits >= 8 * static_cast<int>(sizeof(T))) {
     return vdupq_n_u8(0);
-  } else {
+  } else if constexpr (sizeof(T) == 2) {
     return AsU8(vshlq_n_u16(AsU16(v), kBits));
-  }
-}
-template <int kBits>
-JQX_INLINE uint8x16_t ShiftRight16(N128, uint8x16_t v) {
-  if constexpr (kBits == 0) {
-    return v;
-  } else if constexpr (kBits >= 16) {
-    return vdupq_n_u8(0);
-  } else {
-    return AsU8(vshrq_n_u16(AsU16(v), kBits));
-  }
-}
-template <int kBits>
-JQX_INLINE uint8x16_t ShiftLeft32(N128, uint8x16_t v) {
-  if constexpr (kBits >= 32) {
-    return vdupq_n_u8(0);
   } else {
     return AsU8(vshlq_n_u32(AsU32(v), kBits));
   }
 }
-template <int kBits>
-JQX_INLINE uint8x16_t ShiftRight32(N128, uint8x16_t v) {
+template <class T, int kBits>
+JQX_INLINE uint8x16_t ShiftRight(N128, uint8x16_t v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRight: lanes of 16 or 32 bits");
   if constexpr (kBits == 0) {
     return v;
-  } else if constexpr (kBits >= 32) {
+  } else if constexpr (kBits >= 8 * static_cast<int>(sizeof(T))) {
     return vdupq_n_u8(0);
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(vshrq_n_u16(AsU16(v), kBits));
   } else {
     return AsU8(vshrq_n_u32(AsU32(v), kBits));
   }
 }
 
-// Bytes of the lower (upper) halves of a and b, alternating: a0 b0 a1 b1 ...
-JQX_INLINE uint8x16_t InterleaveLower8(N128, uint8x16_t a, uint8x16_t b) { return vzip1q_u8(a, b); }
-JQX_INLINE uint8x16_t InterleaveUpper8(N128, uint8x16_t a, uint8x16_t b) { return vzip2q_u8(a, b); }
-JQX_INLINE uint8x16_t InterleaveLower16(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip1q_u16(AsU16(a), AsU16(b)));
+// Lanes of the lower (upper) halves of a and b, alternating: a0 b0 a1 b1 ...
+template <class T>
+JQX_INLINE uint8x16_t InterleaveLower(N128, uint8x16_t a, uint8x16_t b) {
+  if constexpr (sizeof(T) == 1) {
+    return vzip1q_u8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(vzip1q_u16(AsU16(a), AsU16(b)));
+  } else if constexpr (sizeof(T) == 4) {
+    return AsU8(vzip1q_u32(AsU32(a), AsU32(b)));
+  } else {
+    return AsU8(vzip1q_u64(AsU64(a), AsU64(b)));
+  }
 }
-JQX_INLINE uint8x16_t InterleaveUpper16(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip2q_u16(AsU16(a), AsU16(b)));
-}
-JQX_INLINE uint8x16_t InterleaveLower32(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip1q_u32(AsU32(a), AsU32(b)));
-}
-JQX_INLINE uint8x16_t InterleaveUpper32(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip2q_u32(AsU32(a), AsU32(b)));
-}
-JQX_INLINE uint8x16_t InterleaveLower64(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip1q_u64(AsU64(a), AsU64(b)));
-}
-JQX_INLINE uint8x16_t InterleaveUpper64(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vzip2q_u64(AsU64(a), AsU64(b)));
+template <class T>
+JQX_INLINE uint8x16_t InterleaveUpper(N128, uint8x16_t a, uint8x16_t b) {
+  if constexpr (sizeof(T) == 1) {
+    return vzip2q_u8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return AsU8(vzip2q_u16(AsU16(a), AsU16(b)));
+  } else if constexpr (sizeof(T) == 4) {
+    return AsU8(vzip2q_u32(AsU32(a), AsU32(b)));
+  } else {
+    return AsU8(vzip2q_u64(AsU64(a), AsU64(b)));
+  }
 }
 
 // ---------------------------------------------------------------- arithmetic
 // Lane-wise integer arithmetic: minimum and maximum, saturating adds,
 // multiplies, widening and narrowing (the numeric families).
 //
-// Lane types are named by a template argument T (int8_t .. uint64_t) where an
-// operation exists for several. NEON has every width and signedness of
+// NEON has every width and signedness of
 // compare, minimum and maximum (64-bit ones by compare and select), and its
 // packs keep lane order, so there are no blocks to undo.
 
@@ -235,35 +249,52 @@ JQX_INLINE uint8x16_t Max(N128 d, uint8x16_t a, uint8x16_t b) {
   return MinOrMax<true, T>(d, a, b);
 }
 
-// The masks of unsigned lanes where a <= b.
-JQX_INLINE uint8x16_t LeU8(N128, uint8x16_t a, uint8x16_t b) { return vcleq_u8(a, b); }
-JQX_INLINE uint8x16_t LeU16(N128, uint8x16_t a, uint8x16_t b) {
-  return AsU8(vcleq_u16(AsU16(a), AsU16(b)));
+// The mask of unsigned 8 or 16-bit lanes where a <= b.
+template <class T>
+JQX_INLINE uint8x16_t Le(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) <= 2, "Le: uint8_t or uint16_t lanes");
+  if constexpr (sizeof(T) == 1) {
+    return vcleq_u8(a, b);
+  } else {
+    return AsU8(vcleq_u16(AsU16(a), AsU16(b)));
+  }
 }
 
 // a - b per unsigned byte, 0 where b is larger.
-JQX_INLINE uint8x16_t SubSatU8(N128, uint8x16_t a, uint8x16_t b) { return vqsubq_u8(a, b); }
+template <class T>
+JQX_INLINE uint8x16_t SubSat(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 1, "SubSat: uint8_t lanes");
+  return vqsubq_u8(a, b);
+}
 
-JQX_INLINE uint8x16_t Add16(N128, uint8x16_t a, uint8x16_t b) {
+// Wrapping sums, differences and low halves of products of 16-bit lanes.
+template <class T>
+JQX_INLINE uint8x16_t Add(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(sizeof(T) == 2, "Add: 16-bit lanes");
   return AsU8(vaddq_u16(AsU16(a), AsU16(b)));
 }
-JQX_INLINE uint8x16_t Sub16(N128, uint8x16_t a, uint8x16_t b) {
+template <class T>
+JQX_INLINE uint8x16_t Sub(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(sizeof(T) == 2, "Sub: 16-bit lanes");
   return AsU8(vsubq_u16(AsU16(a), AsU16(b)));
 }
-// The low 16 bits of each product.
-JQX_INLINE uint8x16_t MulLo16(N128, uint8x16_t a, uint8x16_t b) {
+template <class T>
+JQX_INLINE uint8x16_t MulLo(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(sizeof(T) == 2, "MulLo: 16-bit lanes");
   return AsU8(vmulq_u16(AsU16(a), AsU16(b)));
 }
 // The high 16 bits of each unsigned product: the full products of the lower
 // and the upper four lanes, then their odd (high) halves.
-JQX_INLINE uint8x16_t MulHighU16(N128, uint8x16_t a, uint8x16_t b) {
+template <class T>
+JQX_INLINE uint8x16_t MulHigh(N128, uint8x16_t a, uint8x16_t b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 2, "MulHigh: uint16_t lanes");
   const uint32x4_t lo = vmull_u16(vget_low_u16(AsU16(a)), vget_low_u16(AsU16(b)));
   const uint32x4_t hi = vmull_high_u16(AsU16(a), AsU16(b));
   return AsU8(vuzp2q_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi)));
 }
 // Per 32-bit lane: a0 * b0 + a1 * b1 of its two signed 16-bit halves (the
 // sum wraps, as on x86, for the one pair that overflows).
-JQX_INLINE uint8x16_t MulAddPairsI16(N128, uint8x16_t a, uint8x16_t b) {
+JQX_INLINE uint8x16_t MulAddPairsI16ToI32(N128, uint8x16_t a, uint8x16_t b) {
   const int16x8_t x = vreinterpretq_s16_u8(a), y = vreinterpretq_s16_u8(b);
   const int32x4_t lo = vmull_s16(vget_low_s16(x), vget_low_s16(y));
   const int32x4_t hi = vmull_high_s16(x, y);
@@ -273,13 +304,16 @@ JQX_INLINE uint8x16_t MulAddPairsI16(N128, uint8x16_t a, uint8x16_t b) {
 // Logical shifts by a count known only at run time (0 from 16 or 32 on):
 // NEON shifts right by a negative left count, read from each lane's low
 // byte, so the count is first held at the lane's width.
-JQX_INLINE uint8x16_t ShiftRightBy16(N128, uint8x16_t v, unsigned bits) {
-  const int16_t left = static_cast<int16_t>(-static_cast<int>(bits < 16 ? bits : 16));
-  return AsU8(vshlq_u16(AsU16(v), vdupq_n_s16(left)));
-}
-JQX_INLINE uint8x16_t ShiftRightBy32(N128, uint8x16_t v, unsigned bits) {
-  const int32_t left = -static_cast<int32_t>(bits < 32 ? bits : 32);
-  return AsU8(vshlq_u32(AsU32(v), vdupq_n_s32(left)));
+template <class T>
+JQX_INLINE uint8x16_t ShiftRightBy(N128, uint8x16_t v, unsigned bits) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRightBy: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    const int16_t left = static_cast<int16_t>(-static_cast<int>(bits < 16 ? bits : 16));
+    return AsU8(vshlq_u16(AsU16(v), vdupq_n_s16(left)));
+  } else {
+    const int32_t left = -static_cast<int32_t>(bits < 32 ? bits : 32);
+    return AsU8(vshlq_u32(AsU32(v), vdupq_n_s32(left)));
+  }
 }
 
 // The signed 32-bit lanes of a, then of b, saturated to signed 16 bits; the
@@ -305,12 +339,17 @@ JQX_INLINE uint8x16_t LoadPromoteU8ToU16(N128, const uint8_t* p) {
   return AsU8(vmovl_u8(vld1_u8(p)));
 }
 
-// Double lanes: two of them.
-JQX_INLINE float64x2_t SetF64(N128, double x) { return vdupq_n_f64(x); }
-JQX_INLINE float64x2_t MulF64(N128, float64x2_t a, float64x2_t b) { return vmulq_f64(a, b); }
+// Double lanes: two of them (Set1<double> makes one).
+template <class T>
+JQX_INLINE float64x2_t Mul(N128, float64x2_t a, float64x2_t b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Mul: double lanes");
+  return vmulq_f64(a, b);
+}
 // a < b ? a : b per lane, as x86 takes it (b where either is not a number,
 // and for zeros of either sign), which fmin does not.
-JQX_INLINE float64x2_t MinF64(N128, float64x2_t a, float64x2_t b) {
+template <class T>
+JQX_INLINE float64x2_t Min(N128, float64x2_t a, float64x2_t b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Min: double lanes here");
   return vbslq_f64(vcltq_f64(a, b), a, b);
 }
 // The lower two signed 32-bit lanes of v as doubles.

@@ -10,6 +10,15 @@
 // Masks are vectors whose lanes are all ones or all zeros. The mask queries
 // (AnyTrue, FirstTrue, AllZero) are operations of their own, since not every
 // instruction set can move a mask into a general register.
+//
+// Names: an operation on typed lanes takes the lane type as its first
+// template argument T (uint8_t .. uint64_t, int8_t .. int64_t, double), as in
+// Eq<uint16_t>, ShiftLeft<uint32_t, 4>, Min<int8_t>; where signedness does
+// not change the result either type gives it, and the loops write the
+// unsigned one. An operation that changes the lane type names both types,
+// source then result: PackSatI32ToI16, PromoteLowerI32ToF64. Operations on
+// plain bytes or bits (LoadU, And, ReverseBytes, TableLookupBytes) take
+// none. A lane type an operation does not have fails to compile.
 
 template <int L>
 struct X128 {
@@ -47,21 +56,20 @@ template <int L>
 JQX_INLINE __m128i Zero(X128<L>) {
   return _mm_setzero_si128();
 }
-template <int L>
-JQX_INLINE __m128i Set1(X128<L>, uint8_t b) {
-  return _mm_set1_epi8(static_cast<char>(b));
-}
-template <int L>
-JQX_INLINE __m128i Set1U16(X128<L>, uint16_t v) {
-  return _mm_set1_epi16(static_cast<short>(v));
-}
-template <int L>
-JQX_INLINE __m128i Set1U32(X128<L>, uint32_t v) {
-  return _mm_set1_epi32(static_cast<int>(v));
-}
-template <int L>
-JQX_INLINE __m128i Set1U64(X128<L>, uint64_t v) {
-  return _mm_set1_epi64x(static_cast<long long>(v));
+// Every lane v (of type T, which the argument does not decide).
+template <class T, int L>
+JQX_INLINE auto Set1(X128<L>, decltype(T{}) v) {
+  if constexpr (static_cast<T>(0.5) != T{0}) {
+    return _mm_set1_pd(v);
+  } else if constexpr (sizeof(T) == 1) {
+    return _mm_set1_epi8(static_cast<char>(v));
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm_set1_epi16(static_cast<short>(v));
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm_set1_epi32(static_cast<int>(v));
+  } else {
+    return _mm_set1_epi64x(static_cast<long long>(v));
+  }
 }
 // The 16 bytes at p in every 16-byte block of the vector.
 template <int L>
@@ -95,17 +103,17 @@ JQX_INLINE __m128i Not(X128<L>, __m128i v) {
 
 // ---------------------------------------------------------------- masks
 
-template <int L>
-JQX_INLINE __m128i Eq8(X128<L>, __m128i a, __m128i b) {
-  return _mm_cmpeq_epi8(a, b);
-}
-template <int L>
-JQX_INLINE __m128i Eq16(X128<L>, __m128i a, __m128i b) {
-  return _mm_cmpeq_epi16(a, b);
-}
-template <int L>
-JQX_INLINE __m128i Eq32(X128<L>, __m128i a, __m128i b) {
-  return _mm_cmpeq_epi32(a, b);
+// The mask of lanes where a == b (8, 16 and 32-bit lanes).
+template <class T, int L>
+JQX_INLINE __m128i Eq(X128<L>, __m128i a, __m128i b) {
+  static_assert(sizeof(T) <= 4, "Eq: lanes of 8, 16 or 32 bits");
+  if constexpr (sizeof(T) == 1) {
+    return _mm_cmpeq_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm_cmpeq_epi16(a, b);
+  } else {
+    return _mm_cmpeq_epi32(a, b);
+  }
 }
 // Whether some byte of the mask is set.
 template <int L>
@@ -150,20 +158,15 @@ JQX_INLINE __m128i ReverseBytes(X128<L>, __m128i x) {
   }
 }
 
-// The two bytes of each 16-bit unit exchanged.
-template <int L>
-JQX_INLINE __m128i SwapBytes16(X128<L>, __m128i x) {
-  if constexpr (L >= jqx::simd::kSSSE3) {
+// The bytes of each 16 or 32-bit lane in reverse order.
+template <class T, int L>
+JQX_INLINE __m128i SwapBytes(X128<L>, __m128i x) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "SwapBytes: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2 && L >= jqx::simd::kSSSE3) {
     return _mm_shuffle_epi8(x, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
-  } else {
+  } else if constexpr (sizeof(T) == 2) {
     return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-  }
-}
-
-// The four bytes of each 32-bit unit in reverse order.
-template <int L>
-JQX_INLINE __m128i SwapBytes32(X128<L>, __m128i x) {
-  if constexpr (L >= jqx::simd::kSSSE3) {
+  } else if constexpr (L >= jqx::simd::kSSSE3) {
     return _mm_shuffle_epi8(x, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   } else {
     x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
@@ -174,64 +177,59 @@ JQX_INLINE __m128i SwapBytes32(X128<L>, __m128i x) {
 
 // ---------------------------------------------------------------- lanes
 
-template <int kBits, int L>
-JQX_INLINE __m128i ShiftLeft16(X128<L>, __m128i v) {
-  return _mm_slli_epi16(v, kBits);
+// Logical shifts of 16 or 32-bit lanes by a constant; kBits of the lane's
+// width or more gives 0.
+template <class T, int kBits, int L>
+JQX_INLINE __m128i ShiftLeft(X128<L>, __m128i v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftLeft: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm_slli_epi16(v, kBits);
+  } else {
+    return _mm_slli_epi32(v, kBits);
+  }
 }
-template <int kBits, int L>
-JQX_INLINE __m128i ShiftRight16(X128<L>, __m128i v) {
-  return _mm_srli_epi16(v, kBits);
-}
-template <int kBits, int L>
-JQX_INLINE __m128i ShiftLeft32(X128<L>, __m128i v) {
-  return _mm_slli_epi32(v, kBits);
-}
-template <int kBits, int L>
-JQX_INLINE __m128i ShiftRight32(X128<L>, __m128i v) {
-  return _mm_srli_epi32(v, kBits);
+template <class T, int kBits, int L>
+JQX_INLINE __m128i ShiftRight(X128<L>, __m128i v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRight: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm_srli_epi16(v, kBits);
+  } else {
+    return _mm_srli_epi32(v, kBits);
+  }
 }
 
-// Bytes of the lower (upper) halves of a and b, alternating: a0 b0 a1 b1 ...
-template <int L>
-JQX_INLINE __m128i InterleaveLower8(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpacklo_epi8(a, b);
+// Lanes of the lower (upper) halves of a and b, alternating: a0 b0 a1 b1 ...
+template <class T, int L>
+JQX_INLINE __m128i InterleaveLower(X128<L>, __m128i a, __m128i b) {
+  if constexpr (sizeof(T) == 1) {
+    return _mm_unpacklo_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm_unpacklo_epi16(a, b);
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm_unpacklo_epi32(a, b);
+  } else {
+    return _mm_unpacklo_epi64(a, b);
+  }
 }
-template <int L>
-JQX_INLINE __m128i InterleaveUpper8(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpackhi_epi8(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveLower16(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpacklo_epi16(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveUpper16(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpackhi_epi16(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveLower32(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpacklo_epi32(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveUpper32(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpackhi_epi32(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveLower64(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpacklo_epi64(a, b);
-}
-template <int L>
-JQX_INLINE __m128i InterleaveUpper64(X128<L>, __m128i a, __m128i b) {
-  return _mm_unpackhi_epi64(a, b);
+template <class T, int L>
+JQX_INLINE __m128i InterleaveUpper(X128<L>, __m128i a, __m128i b) {
+  if constexpr (sizeof(T) == 1) {
+    return _mm_unpackhi_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm_unpackhi_epi16(a, b);
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm_unpackhi_epi32(a, b);
+  } else {
+    return _mm_unpackhi_epi64(a, b);
+  }
 }
 
 // ---------------------------------------------------------------- arithmetic
 // Lane-wise integer arithmetic: minimum and maximum, saturating adds,
 // multiplies, widening and narrowing (the numeric families).
 //
-// Lane types are named by a template argument T (int8_t .. uint64_t) where an
-// operation exists for several. "Per block" packs work on each 128-bit block
-// of a wider vector on their own; the interleaves above undo them.
+// "Per block" packs work on each 128-bit block of a wider vector on their
+// own; the interleaves above undo them.
 
 // mask ? yes : no, byte by byte.
 template <int L>
@@ -309,54 +307,62 @@ JQX_INLINE __m128i Max(X128<L> d, __m128i a, __m128i b) {
   return MinOrMax<true, T>(d, a, b);
 }
 
-// The masks of unsigned lanes where a <= b.
-template <int L>
-JQX_INLINE __m128i LeU8(X128<L>, __m128i a, __m128i b) {
-  return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b);
-}
-template <int L>
-JQX_INLINE __m128i LeU16(X128<L>, __m128i a, __m128i b) {
-  return _mm_cmpeq_epi16(_mm_subs_epu16(a, b), _mm_setzero_si128());
+// The mask of unsigned 8 or 16-bit lanes where a <= b.
+template <class T, int L>
+JQX_INLINE __m128i Le(X128<L>, __m128i a, __m128i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) <= 2, "Le: uint8_t or uint16_t lanes");
+  if constexpr (sizeof(T) == 1) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b);
+  } else {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(a, b), _mm_setzero_si128());
+  }
 }
 
 // a - b per unsigned byte, 0 where b is larger.
-template <int L>
-JQX_INLINE __m128i SubSatU8(X128<L>, __m128i a, __m128i b) {
+template <class T, int L>
+JQX_INLINE __m128i SubSat(X128<L>, __m128i a, __m128i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 1, "SubSat: uint8_t lanes");
   return _mm_subs_epu8(a, b);
 }
 
-template <int L>
-JQX_INLINE __m128i Add16(X128<L>, __m128i a, __m128i b) {
+// Wrapping sums, differences and low halves of products of 16-bit lanes.
+template <class T, int L>
+JQX_INLINE __m128i Add(X128<L>, __m128i a, __m128i b) {
+  static_assert(sizeof(T) == 2, "Add: 16-bit lanes");
   return _mm_add_epi16(a, b);
 }
-template <int L>
-JQX_INLINE __m128i Sub16(X128<L>, __m128i a, __m128i b) {
+template <class T, int L>
+JQX_INLINE __m128i Sub(X128<L>, __m128i a, __m128i b) {
+  static_assert(sizeof(T) == 2, "Sub: 16-bit lanes");
   return _mm_sub_epi16(a, b);
 }
-// The low 16 bits of each product.
-template <int L>
-JQX_INLINE __m128i MulLo16(X128<L>, __m128i a, __m128i b) {
+template <class T, int L>
+JQX_INLINE __m128i MulLo(X128<L>, __m128i a, __m128i b) {
+  static_assert(sizeof(T) == 2, "MulLo: 16-bit lanes");
   return _mm_mullo_epi16(a, b);
 }
 // The high 16 bits of each unsigned product.
-template <int L>
-JQX_INLINE __m128i MulHighU16(X128<L>, __m128i a, __m128i b) {
+template <class T, int L>
+JQX_INLINE __m128i MulHigh(X128<L>, __m128i a, __m128i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 2, "MulHigh: uint16_t lanes");
   return _mm_mulhi_epu16(a, b);
 }
 // Per 32-bit lane: a0 * b0 + a1 * b1 of its two signed 16-bit halves.
 template <int L>
-JQX_INLINE __m128i MulAddPairsI16(X128<L>, __m128i a, __m128i b) {
+JQX_INLINE __m128i MulAddPairsI16ToI32(X128<L>, __m128i a, __m128i b) {
   return _mm_madd_epi16(a, b);
 }
 
-// Logical shifts by a count known only at run time (0 from 16 or 32 on).
-template <int L>
-JQX_INLINE __m128i ShiftRightBy16(X128<L>, __m128i v, unsigned bits) {
-  return _mm_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
-}
-template <int L>
-JQX_INLINE __m128i ShiftRightBy32(X128<L>, __m128i v, unsigned bits) {
-  return _mm_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+// Logical shifts of 16 or 32-bit lanes by a count known only at run time (0
+// from the lane's width on).
+template <class T, int L>
+JQX_INLINE __m128i ShiftRightBy(X128<L>, __m128i v, unsigned bits) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRightBy: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+  } else {
+    return _mm_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+  }
 }
 
 // Per block: the signed 32-bit lanes of a, then of b, saturated to signed
@@ -399,17 +405,18 @@ JQX_INLINE __m128i LoadPromoteU8ToU16(X128<L>, const uint8_t* p) {
   }
 }
 
-// Double lanes: kBytes / 8 of them, in the vector type of the same width.
-template <int L>
-JQX_INLINE __m128d SetF64(X128<L>, double x) {
-  return _mm_set1_pd(x);
-}
-template <int L>
-JQX_INLINE __m128d MulF64(X128<L>, __m128d a, __m128d b) {
+// Double lanes: kBytes / 8 of them, in the vector type of the same width
+// (Set1<double> makes one).
+template <class T, int L>
+JQX_INLINE __m128d Mul(X128<L>, __m128d a, __m128d b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Mul: double lanes");
   return _mm_mul_pd(a, b);
 }
-template <int L>
-JQX_INLINE __m128d MinF64(X128<L>, __m128d a, __m128d b) {
+// a < b ? a : b per lane (b where either is not a number, and for zeros of
+// either sign).
+template <class T, int L>
+JQX_INLINE __m128d Min(X128<L>, __m128d a, __m128d b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Min: double lanes here");
   return _mm_min_pd(a, b);
 }
 // The lowest kBytes / 8 signed 32-bit lanes of a 128-bit v as doubles.

@@ -31,11 +31,19 @@ JQX_INLINE void Fence(X256) { _mm_sfence(); }
 // ---------------------------------------------------------------- values
 
 JQX_INLINE __m256i Zero(X256) { return _mm256_setzero_si256(); }
-JQX_INLINE __m256i Set1(X256, uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-JQX_INLINE __m256i Set1U16(X256, uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-JQX_INLINE __m256i Set1U32(X256, uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
-JQX_INLINE __m256i Set1U64(X256, uint64_t v) {
-  return _mm256_set1_epi64x(static_cast<long long>(v));
+template <class T>
+JQX_INLINE auto Set1(X256, decltype(T{}) v) {
+  if constexpr (static_cast<T>(0.5) != T{0}) {
+    return _mm256_set1_pd(v);
+  } else if constexpr (sizeof(T) == 1) {
+    return _mm256_set1_epi8(static_cast<char>(v));
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm256_set1_epi16(static_cast<short>(v));
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm256_set1_epi32(static_cast<int>(v));
+  } else {
+    return _mm256_set1_epi64x(static_cast<long long>(v));
+  }
 }
 // The 16 bytes at p in both 16-byte blocks.
 JQX_INLINE __m256i LoadDup128(X256, const uint8_t* p) {
@@ -53,9 +61,17 @@ JQX_INLINE __m256i Not(X256, __m256i v) { return _mm256_xor_si256(v, _mm256_set1
 
 // ---------------------------------------------------------------- masks
 
-JQX_INLINE __m256i Eq8(X256, __m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
-JQX_INLINE __m256i Eq16(X256, __m256i a, __m256i b) { return _mm256_cmpeq_epi16(a, b); }
-JQX_INLINE __m256i Eq32(X256, __m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
+template <class T>
+JQX_INLINE __m256i Eq(X256, __m256i a, __m256i b) {
+  static_assert(sizeof(T) <= 4, "Eq: lanes of 8, 16 or 32 bits");
+  if constexpr (sizeof(T) == 1) {
+    return _mm256_cmpeq_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm256_cmpeq_epi16(a, b);
+  } else {
+    return _mm256_cmpeq_epi32(a, b);
+  }
+}
 JQX_INLINE bool AnyTrue(X256, __m256i m) { return _mm256_movemask_epi8(m) != 0; }
 JQX_INLINE size_t FirstTrue(X256, __m256i m) {
   return static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(m))));
@@ -78,60 +94,65 @@ JQX_INLINE __m256i ReverseBytes(X256, __m256i x) {
   return _mm256_shuffle_epi8(_mm256_permute2x128_si256(x, x, 1), m);
 }
 
-JQX_INLINE __m256i SwapBytes16(X256, __m256i x) {
-  return _mm256_shuffle_epi8(
-      x, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
-                          6, 9, 8, 11, 10, 13, 12, 15, 14));
-}
-JQX_INLINE __m256i SwapBytes32(X256, __m256i x) {
-  return _mm256_shuffle_epi8(
-      x, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
-                          4, 11, 10, 9, 8, 15, 14, 13, 12));
+template <class T>
+JQX_INLINE __m256i SwapBytes(X256, __m256i x) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "SwapBytes: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm256_shuffle_epi8(
+        x, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4,
+                            7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+  } else {
+    return _mm256_shuffle_epi8(
+        x, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6,
+                            5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  }
 }
 
 // ---------------------------------------------------------------- lanes
 
-template <int kBits>
-JQX_INLINE __m256i ShiftLeft16(X256, __m256i v) {
-  return _mm256_slli_epi16(v, kBits);
+template <class T, int kBits>
+JQX_INLINE __m256i ShiftLeft(X256, __m256i v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftLeft: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm256_slli_epi16(v, kBits);
+  } else {
+    return _mm256_slli_epi32(v, kBits);
+  }
 }
-template <int kBits>
-JQX_INLINE __m256i ShiftRight16(X256, __m256i v) {
-  return _mm256_srli_epi16(v, kBits);
-}
-template <int kBits>
-JQX_INLINE __m256i ShiftLeft32(X256, __m256i v) {
-  return _mm256_slli_epi32(v, kBits);
-}
-template <int kBits>
-JQX_INLINE __m256i ShiftRight32(X256, __m256i v) {
-  return _mm256_srli_epi32(v, kBits);
+template <class T, int kBits>
+JQX_INLINE __m256i ShiftRight(X256, __m256i v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRight: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm256_srli_epi16(v, kBits);
+  } else {
+    return _mm256_srli_epi32(v, kBits);
+  }
 }
 
 // Per block, as X128's.
-JQX_INLINE __m256i InterleaveLower8(X256, __m256i a, __m256i b) {
-  return _mm256_unpacklo_epi8(a, b);
+template <class T>
+JQX_INLINE __m256i InterleaveLower(X256, __m256i a, __m256i b) {
+  if constexpr (sizeof(T) == 1) {
+    return _mm256_unpacklo_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm256_unpacklo_epi16(a, b);
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm256_unpacklo_epi32(a, b);
+  } else {
+    return _mm256_unpacklo_epi64(a, b);
+  }
 }
-JQX_INLINE __m256i InterleaveUpper8(X256, __m256i a, __m256i b) {
-  return _mm256_unpackhi_epi8(a, b);
-}
-JQX_INLINE __m256i InterleaveLower16(X256, __m256i a, __m256i b) {
-  return _mm256_unpacklo_epi16(a, b);
-}
-JQX_INLINE __m256i InterleaveUpper16(X256, __m256i a, __m256i b) {
-  return _mm256_unpackhi_epi16(a, b);
-}
-JQX_INLINE __m256i InterleaveLower32(X256, __m256i a, __m256i b) {
-  return _mm256_unpacklo_epi32(a, b);
-}
-JQX_INLINE __m256i InterleaveUpper32(X256, __m256i a, __m256i b) {
-  return _mm256_unpackhi_epi32(a, b);
-}
-JQX_INLINE __m256i InterleaveLower64(X256, __m256i a, __m256i b) {
-  return _mm256_unpacklo_epi64(a, b);
-}
-JQX_INLINE __m256i InterleaveUpper64(X256, __m256i a, __m256i b) {
-  return _mm256_unpackhi_epi64(a, b);
+template <class T>
+JQX_INLINE __m256i InterleaveUpper(X256, __m256i a, __m256i b) {
+  if constexpr (sizeof(T) == 1) {
+    return _mm256_unpackhi_epi8(a, b);
+  } else if constexpr (sizeof(T) == 2) {
+    return _mm256_unpackhi_epi16(a, b);
+  } else if constexpr (sizeof(T) == 4) {
+    return _mm256_unpackhi_epi32(a, b);
+  } else {
+    return _mm256_unpackhi_epi64(a, b);
+  }
 }
 
 // ---------------------------------------------------------------- arithmetic
@@ -189,25 +210,53 @@ JQX_INLINE __m256i Max(X256 d, __m256i a, __m256i b) {
   return MinOrMax<true, T>(d, a, b);
 }
 
-JQX_INLINE __m256i LeU8(X256, __m256i a, __m256i b) {
-  return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), b);
+template <class T>
+JQX_INLINE __m256i Le(X256, __m256i a, __m256i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) <= 2, "Le: uint8_t or uint16_t lanes");
+  if constexpr (sizeof(T) == 1) {
+    return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), b);
+  } else {
+    return _mm256_cmpeq_epi16(_mm256_subs_epu16(a, b), _mm256_setzero_si256());
+  }
 }
-JQX_INLINE __m256i LeU16(X256, __m256i a, __m256i b) {
-  return _mm256_cmpeq_epi16(_mm256_subs_epu16(a, b), _mm256_setzero_si256());
+template <class T>
+JQX_INLINE __m256i SubSat(X256, __m256i a, __m256i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 1, "SubSat: uint8_t lanes");
+  return _mm256_subs_epu8(a, b);
 }
-JQX_INLINE __m256i SubSatU8(X256, __m256i a, __m256i b) { return _mm256_subs_epu8(a, b); }
 
-JQX_INLINE __m256i Add16(X256, __m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
-JQX_INLINE __m256i Sub16(X256, __m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
-JQX_INLINE __m256i MulLo16(X256, __m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
-JQX_INLINE __m256i MulHighU16(X256, __m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
-JQX_INLINE __m256i MulAddPairsI16(X256, __m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
-
-JQX_INLINE __m256i ShiftRightBy16(X256, __m256i v, unsigned bits) {
-  return _mm256_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+template <class T>
+JQX_INLINE __m256i Add(X256, __m256i a, __m256i b) {
+  static_assert(sizeof(T) == 2, "Add: 16-bit lanes");
+  return _mm256_add_epi16(a, b);
 }
-JQX_INLINE __m256i ShiftRightBy32(X256, __m256i v, unsigned bits) {
-  return _mm256_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+template <class T>
+JQX_INLINE __m256i Sub(X256, __m256i a, __m256i b) {
+  static_assert(sizeof(T) == 2, "Sub: 16-bit lanes");
+  return _mm256_sub_epi16(a, b);
+}
+template <class T>
+JQX_INLINE __m256i MulLo(X256, __m256i a, __m256i b) {
+  static_assert(sizeof(T) == 2, "MulLo: 16-bit lanes");
+  return _mm256_mullo_epi16(a, b);
+}
+template <class T>
+JQX_INLINE __m256i MulHigh(X256, __m256i a, __m256i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 2, "MulHigh: uint16_t lanes");
+  return _mm256_mulhi_epu16(a, b);
+}
+JQX_INLINE __m256i MulAddPairsI16ToI32(X256, __m256i a, __m256i b) {
+  return _mm256_madd_epi16(a, b);
+}
+
+template <class T>
+JQX_INLINE __m256i ShiftRightBy(X256, __m256i v, unsigned bits) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "ShiftRightBy: lanes of 16 or 32 bits");
+  if constexpr (sizeof(T) == 2) {
+    return _mm256_srl_epi16(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+  } else {
+    return _mm256_srl_epi32(v, _mm_cvtsi32_si128(static_cast<int>(bits)));
+  }
 }
 
 // Per block.
@@ -225,9 +274,16 @@ JQX_INLINE __m256i LoadPromoteU8ToU16(X256, const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-JQX_INLINE __m256d SetF64(X256, double x) { return _mm256_set1_pd(x); }
-JQX_INLINE __m256d MulF64(X256, __m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
-JQX_INLINE __m256d MinF64(X256, __m256d a, __m256d b) { return _mm256_min_pd(a, b); }
+template <class T>
+JQX_INLINE __m256d Mul(X256, __m256d a, __m256d b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Mul: double lanes");
+  return _mm256_mul_pd(a, b);
+}
+template <class T>
+JQX_INLINE __m256d Min(X256, __m256d a, __m256d b) {
+  static_assert(sizeof(T) == 8 && static_cast<T>(0.5) != T{0}, "Min: double lanes here");
+  return _mm256_min_pd(a, b);
+}
 JQX_INLINE __m256d PromoteLowerI32ToF64(X256, __m128i v) { return _mm256_cvtepi32_pd(v); }
 JQX_INLINE __m128i TruncF64ToI32(X256, __m256d v) { return _mm256_cvttpd_epi32(v); }
 

@@ -31,8 +31,15 @@ JQX_INLINE __m512i LoadAligned(X512, const uint8_t* p) { return _mm512_load_si51
 // ---------------------------------------------------------------- values
 
 JQX_INLINE __m512i Zero(X512) { return _mm512_setzero_si512(); }
-JQX_INLINE __m512i Set1(X512, uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
-JQX_INLINE __m512i Set1U16(X512, uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+template <class T>
+JQX_INLINE __m512i Set1(X512, decltype(T{}) v) {
+  static_assert(sizeof(T) <= 2, "Set1: lanes of 8 or 16 bits here");
+  if constexpr (sizeof(T) == 1) {
+    return _mm512_set1_epi8(static_cast<char>(v));
+  } else {
+    return _mm512_set1_epi16(static_cast<short>(v));
+  }
+}
 // The 16 bytes at p in each of the four 16-byte blocks.
 JQX_INLINE __m512i LoadDup128(X512, const uint8_t* p) {
   return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -54,7 +61,11 @@ JQX_INLINE __m512i Not(X512, __m512i v) { return _mm512_ternarylogic_epi32(v, v,
 
 using Mask64 = __mmask64;
 
-JQX_INLINE Mask64 Eq8(X512, __m512i a, __m512i b) { return _mm512_cmpeq_epi8_mask(a, b); }
+template <class T>
+JQX_INLINE Mask64 Eq(X512, __m512i a, __m512i b) {
+  static_assert(sizeof(T) == 1, "Eq: 8-bit lanes here");
+  return _mm512_cmpeq_epi8_mask(a, b);
+}
 JQX_INLINE Mask64 And(X512, Mask64 a, Mask64 b) { return _kand_mask64(a, b); }
 JQX_INLINE Mask64 Or(X512, Mask64 a, Mask64 b) { return _kor_mask64(a, b); }
 JQX_INLINE Mask64 Not(X512, Mask64 m) { return _knot_mask64(m); }
@@ -88,28 +99,44 @@ JQX_INLINE __m512i ReverseBitsInBytes(X512, __m512i x) {
 }
 
 // Within each 16-byte block, as X256's.
-JQX_INLINE __m512i SwapBytes16(X512, __m512i x) {
-  const long long lo = 0x0607040502030001ll, hi = 0x0E0F0C0D0A0B0809ll;
-  return _mm512_shuffle_epi8(x, _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo));
-}
-JQX_INLINE __m512i SwapBytes32(X512, __m512i x) {
-  const long long lo = 0x0405060700010203ll, hi = 0x0C0D0E0F08090A0Bll;
+template <class T>
+JQX_INLINE __m512i SwapBytes(X512, __m512i x) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4, "SwapBytes: lanes of 16 or 32 bits");
+  const long long lo = sizeof(T) == 2 ? 0x0607040502030001ll : 0x0405060700010203ll;
+  const long long hi = sizeof(T) == 2 ? 0x0E0F0C0D0A0B0809ll : 0x0C0D0E0F08090A0Bll;
   return _mm512_shuffle_epi8(x, _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo));
 }
 
 // ---------------------------------------------------------------- lanes
 
-template <int kBits>
-JQX_INLINE __m512i ShiftRight16(X512, __m512i v) {
+template <class T, int kBits>
+JQX_INLINE __m512i ShiftRight(X512, __m512i v) {
+  static_assert(sizeof(T) == 2, "ShiftRight: 16-bit lanes here");
   return _mm512_srli_epi16(v, kBits);
 }
 
 // ---------------------------------------------------------------- arithmetic
 
-JQX_INLINE __m512i Add16(X512, __m512i a, __m512i b) { return _mm512_add_epi16(a, b); }
-JQX_INLINE __m512i Sub16(X512, __m512i a, __m512i b) { return _mm512_sub_epi16(a, b); }
-JQX_INLINE __m512i MulLo16(X512, __m512i a, __m512i b) { return _mm512_mullo_epi16(a, b); }
-JQX_INLINE __m512i MulHighU16(X512, __m512i a, __m512i b) { return _mm512_mulhi_epu16(a, b); }
+template <class T>
+JQX_INLINE __m512i Add(X512, __m512i a, __m512i b) {
+  static_assert(sizeof(T) == 2, "Add: 16-bit lanes");
+  return _mm512_add_epi16(a, b);
+}
+template <class T>
+JQX_INLINE __m512i Sub(X512, __m512i a, __m512i b) {
+  static_assert(sizeof(T) == 2, "Sub: 16-bit lanes");
+  return _mm512_sub_epi16(a, b);
+}
+template <class T>
+JQX_INLINE __m512i MulLo(X512, __m512i a, __m512i b) {
+  static_assert(sizeof(T) == 2, "MulLo: 16-bit lanes");
+  return _mm512_mullo_epi16(a, b);
+}
+template <class T>
+JQX_INLINE __m512i MulHigh(X512, __m512i a, __m512i b) {
+  static_assert(static_cast<T>(-1) > T{0} && sizeof(T) == 2, "MulHigh: uint16_t lanes");
+  return _mm512_mulhi_epu16(a, b);
+}
 
 // In order: the per-block pack leaves the 8-byte pieces as a0 b0 a1 b1 a2
 // b2 a3 b3.

@@ -16,7 +16,7 @@ JQX_INLINE auto ValueAt(D d, const CombineStep<op>& step, size_t i) {
 }
 template <class D>
 JQX_INLINE auto ValueAt(D d, const ExtractStep& step, size_t i) {
-  return And(d, LoadU(d, step.s + i), Set1(d, step.mask));
+  return And(d, LoadU(d, step.s + i), Set1<uint8_t>(d, step.mask));
 }
 
 // One vector of a member at i, stored as the word steps store.
@@ -26,7 +26,8 @@ JQX_INLINE void VectorAt(D d, const Step& step, size_t i) {
 }
 template <class D>
 JQX_INLINE void VectorAt(D d, const AndBitsStep& step, size_t i) {
-  const auto c = And(d, And(d, LoadU(d, step.s + i), LoadU(d, step.t + i)), Set1(d, step.mask));
+  const auto c =
+      And(d, And(d, LoadU(d, step.s + i), LoadU(d, step.t + i)), Set1<uint8_t>(d, step.mask));
   StoreU(d, step.d + i, c);
   StoreU(d, step.s + i, AndNot(d, c, LoadU(d, step.s + i)));
   StoreU(d, step.t + i, AndNot(d, c, LoadU(d, step.t + i)));
@@ -108,7 +109,7 @@ template <class D, bool kReload, bool kStream>
 JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
   constexpr size_t N = D::kBytes;
   uint8_t *const s = step.s, *const t = step.t, *const o = step.d;
-  const auto m = Set1(d, step.mask);
+  const auto m = Set1<uint8_t>(d, step.mask);
   size_t i = n >= kPeelFrom ? Head(d, step, o) : 0;
   for (; i + 2 * N <= n; i += 2 * N) {
     const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
@@ -171,6 +172,8 @@ void AndBitsKernel(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
 }
 
 constexpr BitwiseKernels kKernels = {
-    {&CombineKernel<D, Op::kAnd>, &CombineKernel<D, Op::kOr>, &CombineKernel<D, Op::kXor>},
-    &ExtractKernel<D>,
-    &AndBitsKernel<D>};
+    .combine = {&CombineKernel<D, Op::kAnd>, &CombineKernel<D, Op::kOr>,
+                &CombineKernel<D, Op::kXor>},
+    .extract = &ExtractKernel<D>,
+    .and_bits = &AndBitsKernel<D>,
+};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -29,9 +30,8 @@ struct BitwiseKernels {
 
 // The table of a level this processor runs.
 const BitwiseKernels& BitwiseKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const BitwiseKernels* gBitwise;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<BitwiseKernels> gBitwise;
 inline const BitwiseKernels& Bitwise() { return *gBitwise; }
 
 inline void Combine(Op op, const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n) {

@@ -20,9 +20,10 @@ void AndBitsWords(uint8_t* s, uint8_t* t, uint8_t* d, size_t n, uint8_t mask) {
 }
 
 const BitwiseKernels kPortable = {
-    {&CombineWords<Op::kAnd>, &CombineWords<Op::kOr>, &CombineWords<Op::kXor>},
-    &ExtractWords,
-    &AndBitsWords};
+    .combine = {&CombineWords<Op::kAnd>, &CombineWords<Op::kOr>, &CombineWords<Op::kXor>},
+    .extract = &ExtractWords,
+    .and_bits = &AndBitsWords,
+};
 
 }  // namespace
 
@@ -30,9 +31,6 @@ const BitwiseKernels& BitwiseKernelsFor(simd::Level level) {
   return simd::PickTable(level, &BitwiseVectorKernels, kPortable);
 }
 
-const BitwiseKernels* gBitwise = &kPortable;
-namespace {
-[[maybe_unused]] const bool kBitwiseSettled = (gBitwise = &BitwiseKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<BitwiseKernels> gBitwise(&BitwiseKernelsFor);
 
 }  // namespace jqx::bitwise_internal

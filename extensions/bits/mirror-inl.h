@@ -20,7 +20,7 @@ void MirrorBitsInBytesKernel(uint8_t* p, size_t n) {
 // one bit per byte (bit 7 - j in byte j) and picks low or high.
 template <class D, class V>
 JQX_INLINE V ExpandLanes(D d, V spread, V bits, V low, V flip) {
-  return Xor(d, low, And(d, Eq8(d, And(d, spread, bits), bits), flip));
+  return Xor(d, low, And(d, Eq<uint8_t>(d, And(d, spread, bits), bits), flip));
 }
 
 // 16 source bytes to 128 output bytes: the groups of SpreadBytes8, one vector
@@ -46,8 +46,8 @@ template <class D, bool kStream>
 JQX_INLINE void ExpandLoop(D d, const uint8_t* s, size_t n, uint8_t* out, uint8_t low,
                            uint8_t high) {
   using V = typename D::V;
-  const V bits = Set1U64(d, 0x0102040810204080ull), lo = Set1(d, low);
-  const V flip = Set1(d, static_cast<uint8_t>(low ^ high));
+  const V bits = Set1<uint64_t>(d, 0x0102040810204080ull), lo = Set1<uint8_t>(d, low);
+  const V flip = Set1<uint8_t>(d, static_cast<uint8_t>(low ^ high));
   size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     Expand16<kStream>(d, LoadDup128(d, s + i), out + 8 * i, bits, lo, flip,
@@ -84,4 +84,7 @@ constexpr auto ExpandEntry() {
   }
 }
 
-constexpr MirrorKernels kKernels = {&MirrorBitsInBytesKernel<D>, ExpandEntry<D>()};
+constexpr MirrorKernels kKernels = {
+    .bits_in_bytes = &MirrorBitsInBytesKernel<D>,
+    .expand = ExpandEntry<D>(),
+};

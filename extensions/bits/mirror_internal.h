@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "extensions/common/swap_internal.h"
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
@@ -27,9 +28,8 @@ struct MirrorKernels {
 
 // The table of a level this processor runs.
 const MirrorKernels& MirrorKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const MirrorKernels* gMirrors;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<MirrorKernels> gMirrors;
 inline const MirrorKernels& Mirrors() { return *gMirrors; }
 
 inline void MirrorBitsInBytes(uint8_t* p, size_t n) { Mirrors().bits_in_bytes(p, n); }

@@ -12,7 +12,10 @@ namespace {
 
 void MirrorBitsInBytesPortable(uint8_t* p, size_t n) { MirrorShort(p, n); }
 
-const MirrorKernels kPortable = {&MirrorBitsInBytesPortable, &ExpandBitsPortable};
+const MirrorKernels kPortable = {
+    .bits_in_bytes = &MirrorBitsInBytesPortable,
+    .expand = &ExpandBitsPortable,
+};
 
 template <size_t K>
 void CopyGroups(uint8_t* d, const uint8_t* s, ptrdiff_t step, size_t steps) {
@@ -52,10 +55,7 @@ const MirrorKernels& MirrorKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MirrorVectorKernels, kPortable);
 }
 
-const MirrorKernels* gMirrors = &kPortable;
-namespace {
-[[maybe_unused]] const bool kMirrorsSettled = (gMirrors = &MirrorKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<MirrorKernels> gMirrors(&MirrorKernelsFor);
 
 void MirrorBits(const MirrorKernels& mirrors, const swap_internal::SwapKernels& swaps, uint8_t* p,
                 unsigned first, size_t count) {

@@ -51,20 +51,20 @@ template <class D>
 struct EqualTo : HitMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE auto Mark(D d, V v) const { return Eq8(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, v, needle); }
 };
 
 template <class D>
 struct DifferentFrom : MissMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE auto Mark(D d, V v) const { return Eq8(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, v, needle); }
 };
 
 // Whether D's comparisons give mask registers rather than vectors.
 template <class D>
 constexpr bool kMaskRegisters =
-    !std::is_same_v<decltype(Eq8(D(), typename D::V(), typename D::V())), typename D::V>;
+    !std::is_same_v<decltype(Eq<uint8_t>(D(), typename D::V(), typename D::V())), typename D::V>;
 
 // Where comparisons give mask registers, joining those one at a time costs
 // more than the loads: the byte scans mark in the vector registers instead.
@@ -72,7 +72,7 @@ constexpr bool kMaskRegisters =
 // with the unsigned minimum, misses with Or, and only the join is compared.
 template <class D, class V>
 JQX_INLINE auto ZeroBytes(D d, V m) {
-  return Eq8(d, m, Zero(d));
+  return Eq<uint8_t>(d, m, Zero(d));
 }
 
 template <class D>
@@ -120,10 +120,10 @@ struct InSet : MissMarks {
   V low_rows, high_rows, row_bit;
   JQX_INLINE auto Mark(D d, V v) const {
     const V rows = Or(d, TableLookupBytes(d, low_rows, v),
-                      TableLookupBytes(d, high_rows, Xor(d, v, Set1(d, 0x80))));
-    const V hi = And(d, ShiftRight16<4>(d, v), Set1(d, 0x0F));
+                      TableLookupBytes(d, high_rows, Xor(d, v, Set1<uint8_t>(d, 0x80))));
+    const V hi = And(d, ShiftRight<uint16_t, 4>(d, v), Set1<uint8_t>(d, 0x0F));
     const V bit = And(d, rows, TableLookupBytes(d, row_bit, hi));
-    return Eq8(d, bit, Zero(d));
+    return Eq<uint8_t>(d, bit, Zero(d));
   }
 };
 
@@ -235,13 +235,13 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
     }
   }
   if constexpr (kDiffer && kMaskRegisters<D>) {
-    return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{{Set1(d, v)}}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, DifferentFromInVectors<D>{{Set1<uint8_t>(d, v)}}, p, n);
   } else if constexpr (kMaskRegisters<D>) {
-    return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{{Set1(d, v)}}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, EqualToInVectors<D>{{Set1<uint8_t>(d, v)}}, p, n);
   } else if constexpr (kDiffer) {
-    return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1(d, v)}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, DifferentFrom<D>{{}, Set1<uint8_t>(d, v)}, p, n);
   } else {
-    return ScanLoop<kByteScanStep<D>>(d, EqualTo<D>{{}, Set1(d, v)}, p, n);
+    return ScanLoop<kByteScanStep<D>>(d, EqualTo<D>{{}, Set1<uint8_t>(d, v)}, p, n);
   }
 }
 
@@ -357,11 +357,11 @@ JQX_INLINE size_t CommonPrefix(D d, const uint8_t* a, const uint8_t* b, size_t m
   }
   size_t i = 0;
   for (; i + N <= m; i += N) {
-    const auto e = Eq8(d, LoadU(d, a + i), LoadU(d, b + i));
+    const auto e = Eq<uint8_t>(d, LoadU(d, a + i), LoadU(d, b + i));
     if (!AllTrue(d, e)) return i + FirstTrue(d, Not(d, e));
   }
   if (i == m) return m;
-  const auto e = Eq8(d, LoadU(d, a + m - N), LoadU(d, b + m - N));
+  const auto e = Eq<uint8_t>(d, LoadU(d, a + m - N), LoadU(d, b + m - N));
   return AllTrue(d, e) ? m : m - N + FirstTrue(d, Not(d, e));
 }
 
@@ -396,13 +396,14 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
       return s.Bytewise(d, from);
     }
   }
-  const auto first = Set1(d, s.pat[0]);
-  const auto other = Set1(d, s.pat[s.second]);
+  const auto first = Set1<uint8_t>(d, s.pat[0]);
+  const auto other = Set1<uint8_t>(d, s.pat[s.second]);
   const uint8_t* const hay = s.hay;
   const uint8_t* const h2 = hay + s.second;
   const size_t count = s.count;
   auto window = [&](size_t c) {
-    return And(d, Eq8(d, LoadU(d, hay + c), first), Eq8(d, LoadU(d, h2 + c), other));
+    return And(d, Eq<uint8_t>(d, LoadU(d, hay + c), first),
+               Eq<uint8_t>(d, LoadU(d, h2 + c), other));
   };
   size_t c = from;
   Outcome out{kNotFound, false};
@@ -430,7 +431,12 @@ JQX_INLINE Outcome FilterPass(D d, Searcher& s, size_t from) {
 }
 
 constexpr CopySearchKernels kKernels = {
-    &FindByteFrom<false, D>, &FindByteFrom<true, D>, &AllZeroRange<D>,
-    &EqualRanges<D>,         FindInSetEntry<D>(),    &Search<D>,
-    &SearchWithSlack<D>,     &TwoWaySearch<D>,
+    .find_byte = &FindByteFrom<false, D>,
+    .find_not_byte = &FindByteFrom<true, D>,
+    .all_zero = &AllZeroRange<D>,
+    .equal = &EqualRanges<D>,
+    .find_in_set = FindInSetEntry<D>(),
+    .search = &Search<D>,
+    .search_with_slack = &SearchWithSlack<D>,
+    .two_way = &TwoWaySearch<D>,
 };

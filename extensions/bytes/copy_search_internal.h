@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "extensions/bytes/pair_skip_internal.h"
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
@@ -64,9 +65,8 @@ struct CopySearchKernels {
 
 // The table of a level this processor runs.
 const CopySearchKernels& CopySearchKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const CopySearchKernels* gCopySearches;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<CopySearchKernels> gCopySearches;
 inline const CopySearchKernels& CopySearches() { return *gCopySearches; }
 
 inline int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {

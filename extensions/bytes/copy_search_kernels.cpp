@@ -157,8 +157,14 @@ int64_t FindNotByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
 }
 
 const CopySearchKernels kKernels = {
-    &FindByteFrom,           &FindNotByteFrom,     &AllZero, &Equal, &FindInSet, &Search<Words>,
-    &SearchWithSlack<Words>, &TwoWaySearch<Words>,
+    .find_byte = &FindByteFrom,
+    .find_not_byte = &FindNotByteFrom,
+    .all_zero = &AllZero,
+    .equal = &Equal,
+    .find_in_set = &FindInSet,
+    .search = &Search<Words>,
+    .search_with_slack = &SearchWithSlack<Words>,
+    .two_way = &TwoWaySearch<Words>,
 };
 
 }  // namespace portable
@@ -167,10 +173,6 @@ const CopySearchKernels& CopySearchKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopySearchVectorKernels, portable::kKernels);
 }
 
-const CopySearchKernels* gCopySearches = &portable::kKernels;
-namespace {
-[[maybe_unused]] const bool kCopySearchesSettled =
-    (gCopySearches = &CopySearchKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<CopySearchKernels> gCopySearches(&CopySearchKernelsFor);
 
 }  // namespace jqx::bytes_internal

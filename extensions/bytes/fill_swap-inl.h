@@ -16,4 +16,4 @@ void Invert(uint8_t* p, size_t n) {
   MapInPlace(D(), p, n, 1, [](auto e, auto v) { return Not(e, v); });
 }
 
-constexpr FillSwapKernels kKernels = {&Invert<D>};
+constexpr FillSwapKernels kKernels = {.invert = &Invert<D>};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -18,16 +19,11 @@ struct FillSwapKernels {
 
 // The table of a level this processor runs.
 const FillSwapKernels& FillSwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const FillSwapKernels* gFillSwaps;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<FillSwapKernels> gFillSwaps;
 inline const FillSwapKernels& FillSwaps() { return *gFillSwaps; }
 
 inline void InvertRange(uint8_t* p, size_t n) { FillSwaps().invert(p, n); }
-
-// The shared reversal (jqx::swap_internal::ReverseRange), under the name its
-// older callers know.
-void ReverseRange(uint8_t* p, size_t n);
 
 // The portable form, which the vector forms use below one vector.
 void InvertPortable(uint8_t* p, size_t n);

@@ -1,6 +1,5 @@
 // The portable invert, and the choice of table.
 #include "extensions/bytes/fill_swap_internal.h"
-#include "extensions/common/swap_internal.h"
 #include "simd/dispatch.h"
 #include "simd/scalar.h"
 
@@ -15,20 +14,14 @@ void InvertPortable(uint8_t* p, size_t n) {
   for (; i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
 }
 
-void ReverseRange(uint8_t* p, size_t n) { swap_internal::ReverseRange(p, n); }
-
 namespace {
-const FillSwapKernels kPortable = {&InvertPortable};
+const FillSwapKernels kPortable = {.invert = &InvertPortable};
 }  // namespace
 
 const FillSwapKernels& FillSwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &FillSwapVectorKernels, kPortable);
 }
 
-const FillSwapKernels* gFillSwaps = &kPortable;
-namespace {
-[[maybe_unused]] const bool kFillSwapsSettled =
-    (gFillSwaps = &FillSwapKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<FillSwapKernels> gFillSwaps(&FillSwapKernelsFor);
 
 }  // namespace jqx::fill_swap_internal

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -24,9 +25,8 @@ struct CopyAroundKernels {
 // The table of a level this processor runs (the portable one only ever
 // memmoves).
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const CopyAroundKernels* gCopiesAround;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<CopyAroundKernels> gCopiesAround;
 inline const CopyAroundKernels& CopiesAround() { return *gCopiesAround; }
 
 // No table's threshold is below this: shorter copies go straight to memmove

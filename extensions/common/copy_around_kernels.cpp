@@ -9,17 +9,13 @@ namespace jqx::copy_around_internal {
 
 namespace {
 void Move(uint8_t* d, const uint8_t* s, size_t n) { std::memmove(d, s, n); }
-const CopyAroundKernels kPortable = {&Move, SIZE_MAX};
+const CopyAroundKernels kPortable = {.move = &Move, .from = SIZE_MAX};
 }  // namespace
 
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level) {
   return simd::PickTable(level, &CopyAroundVectorKernels, kPortable);
 }
 
-const CopyAroundKernels* gCopiesAround = &kPortable;
-namespace {
-[[maybe_unused]] const bool kCopiesAroundSettled =
-    (gCopiesAround = &CopyAroundKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<CopyAroundKernels> gCopiesAround(&CopyAroundKernelsFor);
 
 }  // namespace jqx::copy_around_internal

@@ -22,8 +22,9 @@ const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
   // From the size of the largest cache on; never when the processor does
   // not tell it.
   static const CopyAroundKernels kNeon = {
-      &neon::MoveAround<neon::D>,
-      simd::LargestCacheBytes() != 0 ? simd::LargestCacheBytes() : SIZE_MAX};
+      .move = &neon::MoveAround<neon::D>,
+      .from = simd::LargestCacheBytes() != 0 ? simd::LargestCacheBytes() : SIZE_MAX,
+  };
   return level == simd::kNEON ? &kNeon : nullptr;
 }
 

@@ -38,8 +38,8 @@ size_t From() {
 }  // namespace
 
 const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
-  static const CopyAroundKernels kSse2 = {&sse2::MoveAround<sse2::D>, From()};
-  static const CopyAroundKernels kAvx2 = {&avx2::MoveAround<avx2::D>, From()};
+  static const CopyAroundKernels kSse2 = {.move = &sse2::MoveAround<sse2::D>, .from = From()};
+  static const CopyAroundKernels kAvx2 = {.move = &avx2::MoveAround<avx2::D>, .from = From()};
   switch (level) {
     case simd::kAVX2:
       return &kAvx2;

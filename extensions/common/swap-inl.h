@@ -71,11 +71,15 @@ void SwapUnits(uint8_t* p, size_t n) {
   }
   MapInPlace(d, p, n, kUnit, [](auto e, auto v) {
     if constexpr (kUnit == 2) {
-      return SwapBytes16(e, v);
+      return SwapBytes<uint16_t>(e, v);
     } else {
-      return SwapBytes32(e, v);
+      return SwapBytes<uint32_t>(e, v);
     }
   });
 }
 
-constexpr SwapKernels kKernels = {&Reverse<D>, &SwapUnits<D, 2>, &SwapUnits<D, 4>};
+constexpr SwapKernels kKernels = {
+    .reverse = &Reverse<D>,
+    .units16 = &SwapUnits<D, 2>,
+    .units32 = &SwapUnits<D, 4>,
+};

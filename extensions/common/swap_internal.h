@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
@@ -24,9 +25,8 @@ struct SwapKernels {
 
 // The table of a level this processor runs.
 const SwapKernels& SwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const SwapKernels* gSwaps;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<SwapKernels> gSwaps;
 inline const SwapKernels& Swaps() { return *gSwaps; }
 
 inline void ReverseRange(uint8_t* p, size_t n) { Swaps().reverse(p, n); }

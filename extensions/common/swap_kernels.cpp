@@ -58,16 +58,17 @@ template void SwapUnitsPortable<2>(uint8_t*, size_t);
 template void SwapUnitsPortable<4>(uint8_t*, size_t);
 
 namespace {
-const SwapKernels kPortable = {&ReversePortable, &SwapUnitsPortable<2>, &SwapUnitsPortable<4>};
+const SwapKernels kPortable = {
+    .reverse = &ReversePortable,
+    .units16 = &SwapUnitsPortable<2>,
+    .units32 = &SwapUnitsPortable<4>,
+};
 }  // namespace
 
 const SwapKernels& SwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &SwapVectorKernels, kPortable);
 }
 
-const SwapKernels* gSwaps = &kPortable;
-namespace {
-[[maybe_unused]] const bool kSwapsSettled = (gSwaps = &SwapKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<SwapKernels> gSwaps(&SwapKernelsFor);
 
 }  // namespace jqx::swap_internal

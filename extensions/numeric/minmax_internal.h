@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -33,9 +34,8 @@ struct MinMaxKernels {
 
 // The table of a level this processor runs.
 const MinMaxKernels& MinMaxKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const MinMaxKernels* gMinMaxes;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<MinMaxKernels> gMinMaxes;
 inline const MinMaxKernels& MinMaxes() { return *gMinMaxes; }
 
 // Elements [i, count) one at a time: the portable form and the vector forms'
@@ -63,14 +63,14 @@ inline bool MayReadAhead(const uint8_t* d, const uint8_t* s, size_t bytes) {
 // The table whose entries are Entry<T, kMax>::Run for each element type.
 template <template <class, bool> class Entry>
 constexpr MinMaxKernels MakeMinMaxKernels() {
-  return {{{{&Entry<uint8_t, false>::Run, &Entry<uint8_t, true>::Run},
-            {&Entry<int8_t, false>::Run, &Entry<int8_t, true>::Run}},
-           {{&Entry<uint16_t, false>::Run, &Entry<uint16_t, true>::Run},
-            {&Entry<int16_t, false>::Run, &Entry<int16_t, true>::Run}},
-           {{&Entry<uint32_t, false>::Run, &Entry<uint32_t, true>::Run},
-            {&Entry<int32_t, false>::Run, &Entry<int32_t, true>::Run}},
-           {{&Entry<uint64_t, false>::Run, &Entry<uint64_t, true>::Run},
-            {&Entry<int64_t, false>::Run, &Entry<int64_t, true>::Run}}}};
+  return {.run = {{{&Entry<uint8_t, false>::Run, &Entry<uint8_t, true>::Run},
+                   {&Entry<int8_t, false>::Run, &Entry<int8_t, true>::Run}},
+                  {{&Entry<uint16_t, false>::Run, &Entry<uint16_t, true>::Run},
+                   {&Entry<int16_t, false>::Run, &Entry<int16_t, true>::Run}},
+                  {{&Entry<uint32_t, false>::Run, &Entry<uint32_t, true>::Run},
+                   {&Entry<int32_t, false>::Run, &Entry<int32_t, true>::Run}},
+                  {{&Entry<uint64_t, false>::Run, &Entry<uint64_t, true>::Run},
+                   {&Entry<int64_t, false>::Run, &Entry<int64_t, true>::Run}}}};
 }
 
 // The vector tables this architecture has (the entry files'), or nullptr.

@@ -20,10 +20,6 @@ const MinMaxKernels& MinMaxKernelsFor(simd::Level level) {
   return simd::PickTable(level, &MinMaxVectorKernels, kPortable);
 }
 
-const MinMaxKernels* gMinMaxes = &kPortable;
-namespace {
-[[maybe_unused]] const bool kMinMaxesSettled =
-    (gMinMaxes = &MinMaxKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<MinMaxKernels> gMinMaxes(&MinMaxKernelsFor);
 
 }  // namespace jqx::minmax_internal

@@ -17,11 +17,11 @@ JQX_INLINE void ReplaceKeyIn(D d, uint8_t* p, size_t n, const uint8_t lo[4], con
       return ReplaceKeyPortable(p, n, lo, hi, dest);
     }
   }
-  const auto vlo = Set1U32(d, simd::Load32(lo)), vhi = Set1U32(d, simd::Load32(hi));
-  const auto vdest = Set1U32(d, simd::Load32(dest));
+  const auto vlo = Set1<uint32_t>(d, simd::Load32(lo)), vhi = Set1<uint32_t>(d, simd::Load32(hi));
+  const auto vdest = Set1<uint32_t>(d, simd::Load32(dest));
   MapInPlace(d, p, 4 * n, 4, [vlo, vhi, vdest](D e, auto v) {
-    const auto out = Or(e, SubSatU8(e, vlo, v), SubSatU8(e, v, vhi));
-    return IfThenElse(e, Eq32(e, out, Zero(e)), vdest, v);
+    const auto out = Or(e, SubSat<uint8_t>(e, vlo, v), SubSat<uint8_t>(e, v, vhi));
+    return IfThenElse(e, Eq<uint32_t>(e, out, Zero(e)), vdest, v);
   });
 }
 
@@ -43,15 +43,17 @@ JQX_INLINE void FourthFromSumIn(D d, uint8_t* p, size_t n, bool with_byte3, int1
       return FourthFromSumIn<kWithSum0>(typename D::Half(), p, n, with_byte3, byte_max);
     }
   }
-  const auto even = Set1U32(d, 0x00FF00FF), odd = Set1U32(d, with_byte3 ? 0x00FF00FF : 0x000000FF);
-  const auto keep = Set1U32(d, 0x00FFFFFF), top = Set1U32(d, 0xFF000000u);
-  const auto max = Set1U16(d, static_cast<uint16_t>(byte_max)), ceiling = Set1U16(d, 255);
+  const auto even = Set1<uint32_t>(d, 0x00FF00FF),
+             odd = Set1<uint32_t>(d, with_byte3 ? 0x00FF00FF : 0x000000FF);
+  const auto keep = Set1<uint32_t>(d, 0x00FFFFFF), top = Set1<uint32_t>(d, 0xFF000000u);
+  const auto max = Set1<uint16_t>(d, static_cast<uint16_t>(byte_max)),
+             ceiling = Set1<uint16_t>(d, 255);
   const auto op = [=](D e, auto v) {
-    const auto t = Add16(e, And(e, v, even), And(e, ShiftRight16<8>(e, v), odd));
-    const auto s = Add16(e, t, ShiftLeft32<16>(e, t));
-    auto r = Min<int16_t>(e, Max<int16_t>(e, Sub16(e, max, s), Zero(e)), ceiling);
-    if constexpr (kWithSum0) r = AndNot(e, Eq16(e, s, Zero(e)), r);
-    return Or(e, And(e, v, keep), And(e, ShiftLeft16<8>(e, r), top));
+    const auto t = Add<uint16_t>(e, And(e, v, even), And(e, ShiftRight<uint16_t, 8>(e, v), odd));
+    const auto s = Add<uint16_t>(e, t, ShiftLeft<uint32_t, 16>(e, t));
+    auto r = Min<int16_t>(e, Max<int16_t>(e, Sub<uint16_t>(e, max, s), Zero(e)), ceiling);
+    if constexpr (kWithSum0) r = AndNot(e, Eq<uint16_t>(e, s, Zero(e)), r);
+    return Or(e, And(e, v, keep), And(e, ShiftLeft<uint16_t, 8>(e, r), top));
   };
   if (4 * n >= D::kBytes) return MapInPlace(d, p, 4 * n, 4, op);
   for (size_t i = 0; i < n; ++i) {
@@ -68,4 +70,4 @@ void FourthFromSum(uint8_t* p, size_t n, bool with_byte3, int64_t byte_max, bool
   FourthFromSumIn<false>(D(), p, n, with_byte3, ClampByteMax(byte_max));
 }
 
-constexpr PixelKernels kKernels = {&ReplaceKey, &FourthFromSum};
+constexpr PixelKernels kKernels = {.replace_key = &ReplaceKey, .fourth_from_sum = &FourthFromSum};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/target.h"
 
@@ -40,9 +41,8 @@ struct PixelKernels {
 
 // The table of a level this processor runs.
 const PixelKernels& PixelKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const PixelKernels* gPixels;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<PixelKernels> gPixels;
 inline const PixelKernels& Pixels() { return *gPixels; }
 
 inline void ReplaceKey(uint8_t* p, size_t n, const uint8_t lo[4], const uint8_t hi[4],

@@ -74,7 +74,10 @@ void FourthFromSumPortable(uint8_t* p, size_t n, bool with_byte3, int64_t byte_m
   }
 }
 
-const PixelKernels kPortable = {&ReplaceKeyPortable, &FourthFromSumPortable};
+const PixelKernels kPortable = {
+    .replace_key = &ReplaceKeyPortable,
+    .fourth_from_sum = &FourthFromSumPortable,
+};
 
 }  // namespace
 
@@ -82,9 +85,6 @@ const PixelKernels& PixelKernelsFor(simd::Level level) {
   return simd::PickTable(level, &PixelVectorKernels, kPortable);
 }
 
-const PixelKernels* gPixels = &kPortable;
-namespace {
-[[maybe_unused]] const bool kPixelsSettled = (gPixels = &PixelKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<PixelKernels> gPixels(&PixelKernelsFor);
 
 }  // namespace jqx::pixels_internal

@@ -12,18 +12,18 @@ JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
   if constexpr (K == Divider::kKeep) {
     return x;
   } else if constexpr (K == Divider::kShift && kShiftByCount) {
-    return ShiftRightBy16(d, x, shift);
+    return ShiftRightBy<uint16_t>(d, x, shift);
   } else if constexpr (K == Divider::kShift) {
-    return MulHighU16(d, x, post);
+    return MulHigh<uint16_t>(d, x, post);
   } else if constexpr (K == Divider::kBy257) {
-    return ShiftRight16<8>(d, MulHighU16(d, x, mul));
+    return ShiftRight<uint16_t, 8>(d, MulHigh<uint16_t>(d, x, mul));
   } else {
-    const V t = MulHighU16(d, x, mul);
-    const V q = Add16(d, t, ShiftRight16<1>(d, Sub16(d, x, t)));
+    const V t = MulHigh<uint16_t>(d, x, mul);
+    const V q = Add<uint16_t>(d, t, ShiftRight<uint16_t, 1>(d, Sub<uint16_t>(d, x, t)));
     if constexpr (kShiftByCount) {
-      return ShiftRightBy16(d, q, shift);
+      return ShiftRightBy<uint16_t>(d, q, shift);
     } else {
-      return MulHighU16(d, q, post);
+      return MulHigh<uint16_t>(d, q, post);
     }
   }
 }
@@ -48,9 +48,9 @@ JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V post, V low, unsigned 
 template <Divider::Kind K, bool kMask, bool kStream, class D, bool kTail = false>
 JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
   constexpr size_t N = D::kBytes;
-  const auto mul = Set1U16(d, VectorMultiplier(dv));
-  const auto post = Set1U16(d, dv.post);
-  const auto low = Set1U16(d, 0x00FF);
+  const auto mul = Set1<uint16_t>(d, VectorMultiplier(dv));
+  const auto post = Set1<uint16_t>(d, dv.post);
+  const auto low = Set1<uint16_t>(d, 0x00FF);
   // A copy the stores cannot alias, so it stays in a register.
   const unsigned shift = dv.shift;
   if constexpr (!kTail && !kStream) {
@@ -105,11 +105,11 @@ void Narrow(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider packed
 template <bool kStream, class D, bool kTail = false>
 JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
   constexpr size_t N = D::kBytes, kSamples = N / 2;
-  const auto mul = Set1U16(d, m);
+  const auto mul = Set1<uint16_t>(d, m);
   if constexpr (!kStream) {
     if (count >= kSamples && count <= 2 * kSamples) {
-      const auto first = MulLo16(d, LoadPromoteU8ToU16(d, src), mul);
-      const auto last = MulLo16(d, LoadPromoteU8ToU16(d, src + count - kSamples), mul);
+      const auto first = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, src), mul);
+      const auto last = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, src + count - kSamples), mul);
       StoreU(d, dst, first);
       return StoreU(d, dst + 2 * (count - kSamples), last);
     }
@@ -118,10 +118,10 @@ JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, u
   for (; !kTail && i + 4 * kSamples <= count; i += 4 * kSamples) {
     const uint8_t* s = src + i;
     uint8_t* o = dst + 2 * i;
-    const auto r0 = MulLo16(d, LoadPromoteU8ToU16(d, s), mul);
-    const auto r1 = MulLo16(d, LoadPromoteU8ToU16(d, s + kSamples), mul);
-    const auto r2 = MulLo16(d, LoadPromoteU8ToU16(d, s + 2 * kSamples), mul);
-    const auto r3 = MulLo16(d, LoadPromoteU8ToU16(d, s + 3 * kSamples), mul);
+    const auto r0 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s), mul);
+    const auto r1 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + kSamples), mul);
+    const auto r2 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + 2 * kSamples), mul);
+    const auto r3 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + 3 * kSamples), mul);
     if constexpr (kStream) {
       Stream(d, o, r0);
       Stream(d, o + N, r1);
@@ -136,7 +136,7 @@ JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, u
   }
   if constexpr (kStream) Fence(d);
   for (; !kTail && i + kSamples <= count; i += kSamples) {
-    StoreU(d, dst + 2 * i, MulLo16(d, LoadPromoteU8ToU16(d, src + i), mul));
+    StoreU(d, dst + 2 * i, MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, src + i), mul));
   }
   if constexpr (N > 16) {
     WidenLoop<false, typename D::Half, true>(typename D::Half(), src + i, dst + 2 * i, count - i,
@@ -156,7 +156,8 @@ void Widen(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
 }
 
 constexpr SampleWidthKernels kKernels = {
-    {{&Narrow<Divider::kShift, false>, &Narrow<Divider::kShift, true>},
-     {&Narrow<Divider::kBy257, false>, &Narrow<Divider::kBy257, true>},
-     {&Narrow<Divider::kMagic, false>, &Narrow<Divider::kMagic, true>}},
-    &Widen};
+    .narrow = {{&Narrow<Divider::kShift, false>, &Narrow<Divider::kShift, true>},
+               {&Narrow<Divider::kBy257, false>, &Narrow<Divider::kBy257, true>},
+               {&Narrow<Divider::kMagic, false>, &Narrow<Divider::kMagic, true>}},
+    .widen = &Widen,
+};

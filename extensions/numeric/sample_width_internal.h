@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
@@ -56,9 +57,8 @@ struct SampleWidthKernels {
 
 // The table of a level this processor runs.
 const SampleWidthKernels& SampleWidthKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const SampleWidthKernels* gSampleWidths;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<SampleWidthKernels> gSampleWidths;
 inline const SampleWidthKernels& SampleWidths() { return *gSampleWidths; }
 
 inline void UShortToByte(const uint8_t* src, uint8_t* dst, size_t count, int64_t divisor) {

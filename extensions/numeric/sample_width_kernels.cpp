@@ -65,10 +65,11 @@ void WidenPortable(const uint8_t* src, uint8_t* dst, size_t count, uint16_t m) {
 }
 
 constexpr SampleWidthKernels kPortable = {
-    {{&NarrowPortable<Divider::kShift, false>, &NarrowPortable<Divider::kShift, true>},
-     {&NarrowPortable<Divider::kBy257, false>, &NarrowPortable<Divider::kBy257, true>},
-     {&NarrowPortable<Divider::kMagic, false>, &NarrowPortable<Divider::kMagic, true>}},
-    &WidenPortable};
+    .narrow = {{&NarrowPortable<Divider::kShift, false>, &NarrowPortable<Divider::kShift, true>},
+               {&NarrowPortable<Divider::kBy257, false>, &NarrowPortable<Divider::kBy257, true>},
+               {&NarrowPortable<Divider::kMagic, false>, &NarrowPortable<Divider::kMagic, true>}},
+    .widen = &WidenPortable,
+};
 
 }  // namespace
 
@@ -104,10 +105,6 @@ const SampleWidthKernels& SampleWidthKernelsFor(simd::Level level) {
   return simd::PickTable(level, &SampleWidthVectorKernels, kPortable);
 }
 
-const SampleWidthKernels* gSampleWidths = &kPortable;
-namespace {
-[[maybe_unused]] const bool kSampleWidthsSettled =
-    (gSampleWidths = &SampleWidthKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<SampleWidthKernels> gSampleWidths(&SampleWidthKernelsFor);
 
 }  // namespace jqx::sample_width_internal

@@ -24,16 +24,19 @@ JQX_INLINE VB Scale16Block(VB x, VF f, VF top) {
   const D d;
   const B b;
   const auto part = [&](VB q) {
-    VF v = MulF64(d, PromoteLowerI32ToF64(d, q), f);
-    if constexpr (kSaturate) v = MinF64(d, v, top);
+    VF v = Mul<double>(d, PromoteLowerI32ToF64(d, q), f);
+    if constexpr (kSaturate) v = Min<double>(d, v, top);
     return TruncF64ToI32(d, v);
   };
-  const VB lo = InterleaveLower16(b, x, Zero(b)), hi = InterleaveUpper16(b, x, Zero(b));
+  const VB lo = InterleaveLower<uint16_t>(b, x, Zero(b)),
+           hi = InterleaveUpper<uint16_t>(b, x, Zero(b));
   if constexpr (D::kBytes / 8 == 4) {
     return PackSatI32ToU16(b, part(lo), part(hi));
   } else {
-    const VB r0 = InterleaveLower64(b, part(lo), part(InterleaveUpper64(b, lo, lo)));
-    const VB r1 = InterleaveLower64(b, part(hi), part(InterleaveUpper64(b, hi, hi)));
+    const VB r0 =
+        InterleaveLower<uint64_t>(b, part(lo), part(InterleaveUpper<uint64_t>(b, lo, lo)));
+    const VB r1 =
+        InterleaveLower<uint64_t>(b, part(hi), part(InterleaveUpper<uint64_t>(b, hi, hi)));
     return PackSatI32ToU16(b, r0, r1);
   }
 }
@@ -44,12 +47,12 @@ void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
   const D d;
   const B b;
   if (count < B::kBytes / 2) return Scale16Tail<kSaturate, kThreshold>(p, 0, count, factor, over);
-  const auto f = SetF64(d, factor), top = SetF64(d, 65535.0);
-  const auto vover = Set1U16(b, over);
+  const auto f = Set1<double>(d, factor), top = Set1<double>(d, 65535.0);
+  const auto vover = Set1<uint16_t>(b, over);
   MapInPlace(b, p, 2 * count, 2, [=](B e, auto x) {
     const auto r = Scale16Block<kSaturate>(x, f, top);
     if constexpr (kThreshold) {
-      return IfThenElse(e, LeU16(e, x, vover), x, r);
+      return IfThenElse(e, Le<uint16_t>(e, x, vover), x, r);
     } else {
       return r;
     }
@@ -60,12 +63,12 @@ void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
 void BuildTable(double factor, uint8_t table[256]) {
   const D d;
   const B b;
-  const auto f = SetF64(d, factor), top = SetF64(d, 255.0);
+  const auto f = Set1<double>(d, factor), top = Set1<double>(d, 255.0);
   static constexpr uint16_t kSteps[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   const auto step = LoadU(b, reinterpret_cast<const uint8_t*>(kSteps));
   for (unsigned v0 = 0; v0 < 256; v0 += 16) {
-    const auto x0 = Add16(b, Set1U16(b, static_cast<uint16_t>(v0)), step);
-    const auto x1 = Add16(b, Set1U16(b, static_cast<uint16_t>(v0 + 8)), step);
+    const auto x0 = Add<uint16_t>(b, Set1<uint16_t>(b, static_cast<uint16_t>(v0)), step);
+    const auto x1 = Add<uint16_t>(b, Set1<uint16_t>(b, static_cast<uint16_t>(v0 + 8)), step);
     StoreU(b, table + v0,
            PackSatI16ToU8(b, Scale16Block<true>(x0, f, top), Scale16Block<true>(x1, f, top)));
   }
@@ -80,13 +83,14 @@ void ScaleBytes(uint8_t* p, size_t n, double factor, uint8_t over) {
   const D d;
   const B b;
   if (n < B::kBytes) return ScaleBytesTail<kThreshold>(p, 0, n, factor, over);
-  const auto f = SetF64(d, factor), top = SetF64(d, 255.0);
-  [[maybe_unused]] const auto over1 = Set1(b, static_cast<uint8_t>(over + 1));
+  const auto f = Set1<double>(d, factor), top = Set1<double>(d, 255.0);
+  [[maybe_unused]] const auto over1 = Set1<uint8_t>(b, static_cast<uint8_t>(over + 1));
   MapInPlace(b, p, n, 1, [=](B e, auto v) {
-    const auto r = PackSatI16ToU8(e, Scale16Block<true>(InterleaveLower8(e, v, Zero(e)), f, top),
-                                  Scale16Block<true>(InterleaveUpper8(e, v, Zero(e)), f, top));
+    const auto r =
+        PackSatI16ToU8(e, Scale16Block<true>(InterleaveLower<uint8_t>(e, v, Zero(e)), f, top),
+                       Scale16Block<true>(InterleaveUpper<uint8_t>(e, v, Zero(e)), f, top));
     if constexpr (kThreshold) {
-      return IfThenElse(e, LeU8(e, over1, v), r, v);
+      return IfThenElse(e, Le<uint8_t>(e, over1, v), r, v);
     } else {
       return r;
     }
@@ -104,25 +108,28 @@ JQX_INLINE void ApplyIn(E d, uint8_t* p, size_t n, const BytePlan& plan, uint8_t
     if (n < E::kBytes) return ApplyIn<kThreshold>(typename E::Half(), p, n, plan, over);
   }
   using V = decltype(Zero(d));
-  const V pair = Set1U32(d, static_cast<uint32_t>(MaddPair(plan.multiplier)));
-  const V over1 = Set1(d, static_cast<uint8_t>(over + 1));
+  const V pair = Set1<uint32_t>(d, static_cast<uint32_t>(MaddPair(plan.multiplier)));
+  const V over1 = Set1<uint8_t>(d, static_cast<uint8_t>(over + 1));
   const unsigned shift = plan.shift;
   // The patches are broadcast from the plan where they are used: their
   // number is known only at run time, and vectors kept for them would live
   // in a realigned frame.
   const auto op = [&](E e, V v) {
     const auto products = [&](V w) {
-      const V w7 = ShiftLeft16<7>(e, w);
-      const V lo = ShiftRightBy32(e, MulAddPairsI16(e, InterleaveLower16(e, w7, w), pair), shift);
-      const V hi = ShiftRightBy32(e, MulAddPairsI16(e, InterleaveUpper16(e, w7, w), pair), shift);
+      const V w7 = ShiftLeft<uint16_t, 7>(e, w);
+      const V lo = ShiftRightBy<uint32_t>(
+          e, MulAddPairsI16ToI32(e, InterleaveLower<uint16_t>(e, w7, w), pair), shift);
+      const V hi = ShiftRightBy<uint32_t>(
+          e, MulAddPairsI16ToI32(e, InterleaveUpper<uint16_t>(e, w7, w), pair), shift);
       return PackSatI32ToI16(e, lo, hi);  // saturates at 32767, then the byte pack at 255
     };
-    V r = PackSatI16ToU8(e, products(InterleaveLower8(e, v, Zero(e))),
-                         products(InterleaveUpper8(e, v, Zero(e))));
+    V r = PackSatI16ToU8(e, products(InterleaveLower<uint8_t>(e, v, Zero(e))),
+                         products(InterleaveUpper<uint8_t>(e, v, Zero(e))));
     for (int k = 0; k < plan.patches; ++k) {
-      r = IfThenElse(e, Eq8(e, v, Set1(e, plan.patch_at[k])), Set1(e, plan.patch_value[k]), r);
+      r = IfThenElse(e, Eq<uint8_t>(e, v, Set1<uint8_t>(e, plan.patch_at[k])),
+                     Set1<uint8_t>(e, plan.patch_value[k]), r);
     }
-    if constexpr (kThreshold) r = IfThenElse(e, LeU8(e, over1, v), r, v);
+    if constexpr (kThreshold) r = IfThenElse(e, Le<uint8_t>(e, over1, v), r, v);
     return r;
   };
   if (n >= E::kBytes) return MapInPlace(d, p, n, 1, op);
@@ -145,9 +152,11 @@ void Apply(uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
   ApplyIn<kThreshold>(D(), p, n, plan, over);
 }
 
-constexpr ScalingKernels kKernels = {{{&Scale16<false, false>, &Scale16<false, true>},
-                                      {&Scale16<true, false>, &Scale16<true, true>}},
-                                     &BuildTable,
-                                     {&Apply<false>, &Apply<true>},
-                                     {&ScaleBytes<false>, &ScaleBytes<true>},
-                                     true};
+constexpr ScalingKernels kKernels = {
+    .scale16 = {{&Scale16<false, false>, &Scale16<false, true>},
+                {&Scale16<true, false>, &Scale16<true, true>}},
+    .build_table = &BuildTable,
+    .apply = {&Apply<false>, &Apply<true>},
+    .direct = {&ScaleBytes<false>, &ScaleBytes<true>},
+    .plans = true,
+};

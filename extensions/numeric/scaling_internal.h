@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/dispatch.h"
 #include "simd/level.h"
 #include "simd/scalar.h"
 #include "simd/target.h"
@@ -69,9 +70,8 @@ struct ScalingKernels {
 
 // The table of a level this processor runs.
 const ScalingKernels& ScalingKernelsFor(simd::Level level);
-// The table of simd::Chosen(), read with one load: set while the library
-// loads, and the portable table until then.
-extern JQX_LOCAL const ScalingKernels* gScalings;
+// The table of simd::Chosen(), settled while the library loads.
+extern JQX_LOCAL const simd::ChosenTable<ScalingKernels> gScalings;
 inline const ScalingKernels& Scalings() { return *gScalings; }
 
 inline void ScaleU16(uint8_t* p, size_t count, double factor, int64_t over) {

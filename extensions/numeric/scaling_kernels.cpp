@@ -93,12 +93,13 @@ BytePlan PlanWith(const ScalingKernels& k, const uint8_t table[256], uint32_t mu
 }
 
 constexpr ScalingKernels kPortable = {
-    {{&Scale16Portable<false, false>, &Scale16Portable<false, true>},
-     {&Scale16Portable<true, false>, &Scale16Portable<true, true>}},
-    &BuildTablePortable,
-    {&ApplyPortable<false>, &ApplyPortable<true>},
-    {&DirectPortable<false>, &DirectPortable<true>},
-    false};
+    .scale16 = {{&Scale16Portable<false, false>, &Scale16Portable<false, true>},
+                {&Scale16Portable<true, false>, &Scale16Portable<true, true>}},
+    .build_table = &BuildTablePortable,
+    .apply = {&ApplyPortable<false>, &ApplyPortable<true>},
+    .direct = {&DirectPortable<false>, &DirectPortable<true>},
+    .plans = false,
+};
 
 }  // namespace
 
@@ -172,10 +173,6 @@ const ScalingKernels& ScalingKernelsFor(simd::Level level) {
   return simd::PickTable(level, &ScalingVectorKernels, kPortable);
 }
 
-const ScalingKernels* gScalings = &kPortable;
-namespace {
-[[maybe_unused]] const bool kScalingsSettled =
-    (gScalings = &ScalingKernelsFor(simd::Chosen()), true);
-}  // namespace
+const simd::ChosenTable<ScalingKernels> gScalings(&ScalingKernelsFor);
 
 }  // namespace jqx::scaling_internal

@@ -142,10 +142,10 @@ TEST(Neon128, MemoryAndValues) {
   for (size_t k = 0; k < 8; ++k) SetLane<uint16_t>(u16, k, 0xBEEF);
   for (size_t k = 0; k < 4; ++k) SetLane<uint32_t>(u32, k, 0x01234567u);
   for (size_t k = 0; k < 2; ++k) SetLane<uint64_t>(u64, k, 0x0123456789ABCDEFull);
-  EXPECT_EQ(Of(Set1(d, 0xA5)), ones);
-  EXPECT_EQ(Of(Set1U16(d, 0xBEEF)), u16);
-  EXPECT_EQ(Of(Set1U32(d, 0x01234567u)), u32);
-  EXPECT_EQ(Of(Set1U64(d, 0x0123456789ABCDEFull)), u64);
+  EXPECT_EQ(Of(Set1<uint8_t>(d, 0xA5)), ones);
+  EXPECT_EQ(Of(Set1<uint16_t>(d, 0xBEEF)), u16);
+  EXPECT_EQ(Of(Set1<uint32_t>(d, 0x01234567u)), u32);
+  EXPECT_EQ(Of(Set1<uint64_t>(d, 0x0123456789ABCDEFull)), u64);
 }
 
 TEST(Neon128, LogicByteByByte) {
@@ -186,9 +186,9 @@ TEST(Neon128, EqualityMasksPerLaneWidth) {
     for (size_t i = 0; i < 16; ++i) {
       if (rng() % 2) b[i] = a[i];
     }
-    ASSERT_EQ(Of(Eq8(d, V(a), V(b))), EqRule<uint8_t>(a, b));
-    ASSERT_EQ(Of(Eq16(d, V(a), V(b))), EqRule<uint16_t>(a, b));
-    ASSERT_EQ(Of(Eq32(d, V(a), V(b))), EqRule<uint32_t>(a, b));
+    ASSERT_EQ(Of(Eq<uint8_t>(d, V(a), V(b))), EqRule<uint8_t>(a, b));
+    ASSERT_EQ(Of(Eq<uint16_t>(d, V(a), V(b))), EqRule<uint16_t>(a, b));
+    ASSERT_EQ(Of(Eq<uint32_t>(d, V(a), V(b))), EqRule<uint32_t>(a, b));
   }
 }
 
@@ -236,8 +236,8 @@ TEST(Neon128, ByteReversals) {
     u32[i] = a[i ^ 3];
   }
   EXPECT_EQ(Of(ReverseBytes(d, V(a))), whole);
-  EXPECT_EQ(Of(SwapBytes16(d, V(a))), u16);
-  EXPECT_EQ(Of(SwapBytes32(d, V(a))), u32);
+  EXPECT_EQ(Of(SwapBytes<uint16_t>(d, V(a))), u16);
+  EXPECT_EQ(Of(SwapBytes<uint32_t>(d, V(a))), u32);
 }
 
 template <class T, int kBits>
@@ -252,11 +252,11 @@ void CheckShifts(const B16& a) {
     SetLane<T>(right, k, out ? T{0} : static_cast<T>(v >> (out ? 0 : kBits)));
   }
   if constexpr (sizeof(T) == 2) {
-    EXPECT_EQ(Of(ShiftLeft16<kBits>(d, V(a))), left);
-    EXPECT_EQ(Of(ShiftRight16<kBits>(d, V(a))), right);
+    EXPECT_EQ(Of(ShiftLeft<uint16_t, kBits>(d, V(a))), left);
+    EXPECT_EQ(Of(ShiftRight<uint16_t, kBits>(d, V(a))), right);
   } else {
-    EXPECT_EQ(Of(ShiftLeft32<kBits>(d, V(a))), left);
-    EXPECT_EQ(Of(ShiftRight32<kBits>(d, V(a))), right);
+    EXPECT_EQ(Of(ShiftLeft<uint32_t, kBits>(d, V(a))), left);
+    EXPECT_EQ(Of(ShiftRight<uint32_t, kBits>(d, V(a))), right);
   }
 }
 
@@ -289,14 +289,14 @@ B16 InterleaveRule(const B16& a, const B16& b, size_t width, bool upper) {
 TEST(Neon128, Interleaves) {
   std::mt19937 rng(6);
   const B16 a = Random(rng), b = Random(rng);
-  EXPECT_EQ(Of(InterleaveLower8(d, V(a), V(b))), InterleaveRule(a, b, 1, false));
-  EXPECT_EQ(Of(InterleaveUpper8(d, V(a), V(b))), InterleaveRule(a, b, 1, true));
-  EXPECT_EQ(Of(InterleaveLower16(d, V(a), V(b))), InterleaveRule(a, b, 2, false));
-  EXPECT_EQ(Of(InterleaveUpper16(d, V(a), V(b))), InterleaveRule(a, b, 2, true));
-  EXPECT_EQ(Of(InterleaveLower32(d, V(a), V(b))), InterleaveRule(a, b, 4, false));
-  EXPECT_EQ(Of(InterleaveUpper32(d, V(a), V(b))), InterleaveRule(a, b, 4, true));
-  EXPECT_EQ(Of(InterleaveLower64(d, V(a), V(b))), InterleaveRule(a, b, 8, false));
-  EXPECT_EQ(Of(InterleaveUpper64(d, V(a), V(b))), InterleaveRule(a, b, 8, true));
+  EXPECT_EQ(Of(InterleaveLower<uint8_t>(d, V(a), V(b))), InterleaveRule(a, b, 1, false));
+  EXPECT_EQ(Of(InterleaveUpper<uint8_t>(d, V(a), V(b))), InterleaveRule(a, b, 1, true));
+  EXPECT_EQ(Of(InterleaveLower<uint16_t>(d, V(a), V(b))), InterleaveRule(a, b, 2, false));
+  EXPECT_EQ(Of(InterleaveUpper<uint16_t>(d, V(a), V(b))), InterleaveRule(a, b, 2, true));
+  EXPECT_EQ(Of(InterleaveLower<uint32_t>(d, V(a), V(b))), InterleaveRule(a, b, 4, false));
+  EXPECT_EQ(Of(InterleaveUpper<uint32_t>(d, V(a), V(b))), InterleaveRule(a, b, 4, true));
+  EXPECT_EQ(Of(InterleaveLower<uint64_t>(d, V(a), V(b))), InterleaveRule(a, b, 8, false));
+  EXPECT_EQ(Of(InterleaveUpper<uint64_t>(d, V(a), V(b))), InterleaveRule(a, b, 8, true));
 }
 
 // ---------------------------------------------------------------- arithmetic
@@ -371,10 +371,10 @@ TEST(Neon128, OrderPerLaneTypeAndSelection) {
       SetLane<uint16_t>(le16, k, Lane<uint16_t>(yes, k) <= Lane<uint16_t>(no, k) ? 0xFFFF : 0);
     }
     ASSERT_EQ(Of(IfThenElse(d, V(mask), V(yes), V(no))), want);
-    ASSERT_EQ(Of(LeU8(d, V(yes), V(no))), le8);
-    ASSERT_EQ(Of(LeU16(d, V(yes), V(no))), le16);
-    ASSERT_EQ(Of(SubSatU8(d, V(yes), V(no))), sub);
-    ASSERT_EQ(Of(LeU8(d, V(yes), V(yes))), Of(Set1(d, 0xFF))) << "equal bytes";
+    ASSERT_EQ(Of(Le<uint8_t>(d, V(yes), V(no))), le8);
+    ASSERT_EQ(Of(Le<uint16_t>(d, V(yes), V(no))), le16);
+    ASSERT_EQ(Of(SubSat<uint8_t>(d, V(yes), V(no))), sub);
+    ASSERT_EQ(Of(Le<uint8_t>(d, V(yes), V(yes))), Of(Set1<uint8_t>(d, 0xFF))) << "equal bytes";
   }
 }
 
@@ -396,14 +396,14 @@ TEST(Neon128, SixteenBitArithmetic) {
                           int64_t{Lane<int16_t>(a, 2 * k + 1)} * Lane<int16_t>(b, 2 * k + 1);
       SetLane<uint32_t>(madd, k, static_cast<uint32_t>(sum));
     }
-    ASSERT_EQ(Of(Add16(d, V(a), V(b))), add);
-    ASSERT_EQ(Of(Sub16(d, V(a), V(b))), sub);
-    ASSERT_EQ(Of(MulLo16(d, V(a), V(b))), lo);
-    ASSERT_EQ(Of(MulHighU16(d, V(a), V(b))), hi);
-    ASSERT_EQ(Of(MulAddPairsI16(d, V(a), V(b))), madd);
+    ASSERT_EQ(Of(Add<uint16_t>(d, V(a), V(b))), add);
+    ASSERT_EQ(Of(Sub<uint16_t>(d, V(a), V(b))), sub);
+    ASSERT_EQ(Of(MulLo<uint16_t>(d, V(a), V(b))), lo);
+    ASSERT_EQ(Of(MulHigh<uint16_t>(d, V(a), V(b))), hi);
+    ASSERT_EQ(Of(MulAddPairsI16ToI32(d, V(a), V(b))), madd);
   }
-  const B16 min = Of(Set1U16(d, 0x8000));
-  EXPECT_EQ(Of(MulAddPairsI16(d, V(min), V(min))), Of(Set1U32(d, 0x80000000u)));
+  const B16 min = Of(Set1<uint16_t>(d, 0x8000));
+  EXPECT_EQ(Of(MulAddPairsI16ToI32(d, V(min), V(min))), Of(Set1<uint32_t>(d, 0x80000000u)));
 }
 
 TEST(Neon128, ShiftsByRunTimeCounts) {
@@ -419,8 +419,8 @@ TEST(Neon128, ShiftsByRunTimeCounts) {
     for (size_t k = 0; k < 4; ++k) {
       SetLane<uint32_t>(r32, k, bits < 32 ? Lane<uint32_t>(a, k) >> bits : 0u);
     }
-    EXPECT_EQ(Of(ShiftRightBy16(d, V(a), bits)), r16);
-    EXPECT_EQ(Of(ShiftRightBy32(d, V(a), bits)), r32);
+    EXPECT_EQ(Of(ShiftRightBy<uint16_t>(d, V(a), bits)), r16);
+    EXPECT_EQ(Of(ShiftRightBy<uint32_t>(d, V(a), bits)), r32);
   }
 }
 
@@ -479,16 +479,17 @@ TEST(Neon128, DoubleLanes) {
     const double r[2] = {x, y};
     return vld1q_f64(r);
   };
-  EXPECT_EQ(lanes(SetF64(d, 2.5)), (std::array<double, 2>{2.5, 2.5}));
-  EXPECT_EQ(lanes(MulF64(d, pair(3.0, -0.5), pair(1.5, 8.0))), (std::array<double, 2>{4.5, -4.0}));
+  EXPECT_EQ(lanes(Set1<double>(d, 2.5)), (std::array<double, 2>{2.5, 2.5}));
+  EXPECT_EQ(lanes(Mul<double>(d, pair(3.0, -0.5), pair(1.5, 8.0))),
+            (std::array<double, 2>{4.5, -4.0}));
   // a < b ? a : b: b where either is not a number and for zeros of either sign.
-  const auto m = lanes(MinF64(d, pair(1.0, nan), pair(2.0, 7.0)));
+  const auto m = lanes(Min<double>(d, pair(1.0, nan), pair(2.0, 7.0)));
   EXPECT_EQ(m[0], 1.0);
   EXPECT_EQ(m[1], 7.0);
-  const auto n = lanes(MinF64(d, pair(3.0, -0.0), pair(nan, 0.0)));
+  const auto n = lanes(Min<double>(d, pair(3.0, -0.0), pair(nan, 0.0)));
   EXPECT_TRUE(std::isnan(n[0]));
   EXPECT_FALSE(std::signbit(n[1]));
-  const auto z = lanes(MinF64(d, pair(0.0, 5.0), pair(-0.0, 5.0)));
+  const auto z = lanes(Min<double>(d, pair(0.0, 5.0), pair(-0.0, 5.0)));
   EXPECT_TRUE(std::signbit(z[0]));
 
   B16 ints{};
@@ -513,7 +514,7 @@ TEST(Neon128, AllTrueAndTheLanesOfAMask) {
   for (size_t i = 0; i < sizeof buf; ++i) buf[i] = static_cast<uint8_t>(3 * i);
   EXPECT_EQ(Of(LoadAligned(d, buf + 16)), Of(LoadU(d, buf + 16)));
 
-  const B16 all = Of(Set1(d, 0xFF));
+  const B16 all = Of(Set1<uint8_t>(d, 0xFF));
   EXPECT_TRUE(AllTrue(d, V(all)));
   EXPECT_FALSE(AllTrue(d, Zero(d)));
   for (size_t i = 0; i < 16; ++i) {
