@@ -1,13 +1,13 @@
 /* Read before each file of this folder (-include): the C runtime's <math.h>
-   for its types and macros, `hidden` (features.h here), then every name these
-   files define or call mapped to a prefixed one. The files themselves stay as
-   musl has them. */
+   for its types and macros, `hidden` (<features.h>, this folder's), then
+   every name these files define or call mapped to a prefixed one. The files
+   themselves stay as musl has them. */
 #ifndef JQX_MUSL_PREFIX_H
 #define JQX_MUSL_PREFIX_H
 
 #include <math.h>
 
-#include "features.h"
+#include <features.h>
 #include "../../jqx_musl_math.h"
 
 #define sinf jqx_musl_sinf
