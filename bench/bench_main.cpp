@@ -1,8 +1,11 @@
 // Runs the suite and prints, for every "<Name>/plugin/<size>" beside
 // "<Name>/anchor/<size>", the throughput of both and their ratio.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <span>
@@ -50,6 +53,49 @@ REALmemoryBlock Shared(size_t n, uint32_t seed) {
 
 namespace {
 
+// The glibc tunables that keep its string functions to a level's instruction
+// sets, so that memchr, memcmp, memmove, memset and memmem run the forms a
+// processor of that level gets.
+const char* TunablesOf(const std::string& level) {
+  if (level == "avx2") return "glibc.cpu.hwcaps=-AVX512F,-AVX512BW,-AVX512VL,-AVX512DQ,-AVX512CD";
+  if (level == "sse2") {
+    return "glibc.cpu.hwcaps=-AVX512F,-AVX512BW,-AVX512VL,-AVX512DQ,-AVX512CD,-AVX2,-AVX,-BMI1,"
+           "-BMI2,-LZCNT,-MOVBE,-FMA,-SSE4_1,-SSE4_2,-SSSE3,-POPCNT";
+  }
+  return "";
+}
+
+// An executable built for a level runs at it: the plugin's kernels through
+// JQX_CPU_LEVEL and glibc through its tunables, both read once at start, so
+// the process starts itself again with them when they are not set yet.
+// --level_environment prints the two settings and ends (for runs under a
+// tool, bench/percall.py, that are to see no second start).
+void RunAtLevel(int argc, char** argv) {
+  const std::string level = jqxbench::kBenchLevel;
+  const char* tunables = TunablesOf(level);
+  if (argc == 2 && std::strcmp(argv[1], "--level_environment") == 0) {
+    if (!level.empty())
+      std::printf("JQX_CPU_LEVEL=%s\nGLIBC_TUNABLES=%s\n", level.c_str(), tunables);
+    std::exit(0);
+  }
+  if (level.empty()) return;
+  const char* cpu = std::getenv("JQX_CPU_LEVEL");
+  const char* glibc = std::getenv("GLIBC_TUNABLES");
+  const bool set = cpu != nullptr && level == cpu &&
+                   (*tunables == 0 ? glibc == nullptr || *glibc == 0
+                                   : glibc != nullptr && std::strcmp(glibc, tunables) == 0);
+  if (set) return;
+  setenv("JQX_CPU_LEVEL", level.c_str(), 1);
+  if (*tunables != 0) {
+    setenv("GLIBC_TUNABLES", tunables, 1);
+  } else {
+    unsetenv("GLIBC_TUNABLES");
+  }
+  execv("/proc/self/exe", argv);
+  std::perror("jqx_bench: starting at the level");
+  std::exit(1);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -70,6 +116,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    const char* level = std::getenv("JQX_CPU_LEVEL");
+    const char* glibc = std::getenv("GLIBC_TUNABLES");
+    std::printf("\nlevel %s, anchors built with %s, GLIBC_TUNABLES=%s\n",
+                level != nullptr ? level : "(the processor's)", jqxbench::kAnchorArch,
+                glibc != nullptr ? glibc : "");
     std::printf("\n%-46s %11s %11s %11s %11s %7s\n", "kernel/size", "plugin ns", "anchor ns",
                 "plugin GB/s", "anchor GB/s", "ratio");
     for (const auto& [name, t] : times_) {
@@ -125,6 +176,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RunAtLevel(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -15,6 +15,12 @@
 
 namespace jqxbench {
 
+// The kernels' level this executable measures at ("sse2", "avx2", "avx512";
+// empty: the processor's own, glibc as it chooses) and the compiler flags its
+// anchors were built with (bench/level/bench_level.cpp).
+extern const char* const kBenchLevel;
+extern const char* const kAnchorArch;
+
 // One host for the whole run (version 2019.1, module form), its services at a
 // real runtime's cost (Options::lean_services).
 host::Instance& Host();

@@ -4,6 +4,10 @@ services, the plugin's glue and its kernels, counted with callgrind.
 
   bench/percall.py [--bench build/bench/jqx_bench] [--size 64] [REGEX]
 
+With --bench build/bench/jqx_bench_sse2 (or _avx2) it counts at that level,
+the plugin's kernels and glibc's string functions lowered as that executable
+lowers them. (Valgrind runs no AVX-512 instructions: no counts at avx512.)
+
 Runs each benchmark "<Method>/plugin/<size>" once under callgrind and reads
 the call graph: the plugin function the benchmark loop calls is the method;
 everything below it is sorted by where it runs. Services are calls out of the
@@ -126,8 +130,18 @@ def main():
     ap.add_argument("--size", default="64")
     ap.add_argument("regex", nargs="?", default=".")
     a = ap.parse_args()
+    # The level's settings, given before the start so that valgrind sees the
+    # one process that runs at the level.
+    env = dict(os.environ)
+    for line in subprocess.run([a.bench, "--level_environment"], capture_output=True, text=True,
+                               check=True).stdout.splitlines():
+        key, _, value = line.partition("=")
+        if value:
+            env[key] = value
+        else:
+            env.pop(key, None)
     listed = subprocess.run([a.bench, "--benchmark_list_tests"], capture_output=True, text=True,
-                            check=True).stdout.split()
+                            check=True, env=env).stdout.split()
     wanted = [b for b in listed
               if b.endswith(f"/plugin/{a.size}") and re.search(a.regex, b)]
     print(f"{'benchmark':44} {'calls':>7} {'total':>7} {'services':>8} {'glue':>6} {'kernel':>7}")
@@ -137,7 +151,7 @@ def main():
             subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
                             a.bench, f"--benchmark_filter=^{re.escape(b)}$",
                             "--benchmark_min_time=0.01"],
-                           capture_output=True, check=True)
+                           capture_output=True, check=True, env=env)
             r = split(out, "jqx-plugin-")
         if r is None:
             print(f"{b:44} (no plugin call seen)")

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/declarations.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -32,17 +33,17 @@ class MemoryBlockJQXTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     constexpr const char* C = "MemoryBlockJQX";
-    resize = h().method<bool(REALobject, int64_t)>(C, "Resize(Size as Int64) as boolean");
-    close = h().method<void(REALobject)>(C, "Close");
-    create = h().method<bool(REALobject, int64_t)>(C, "Create(size as Int64) as boolean");
-    ctor = h().method<void(REALobject)>(C, "Constructor");
-    ctorSize = h().method<void(REALobject, int64_t)>(C, "Constructor(Size as Int64)");
-    ctorMem = h().method<void(REALobject, REALmemoryBlock)>(C, "Constructor(Mem as MemoryBlock)");
+    resize = h().method<bool(REALobject, int64_t)>(C, jqx::decl::Resize);
+    close = h().method<void(REALobject)>(C, jqx::decl::MemClose);
+    create = h().method<bool(REALobject, int64_t)>(C, jqx::decl::CreateMem);
+    ctor = h().method<void(REALobject)>(C, jqx::decl::Constructor);
+    ctorSize = h().method<void(REALobject, int64_t)>(C, jqx::decl::ConstructorSize);
+    ctorMem = h().method<void(REALobject, REALmemoryBlock)>(C, jqx::decl::ConstructorMem);
     ctorMemSize = h().method<void(REALobject, REALmemoryBlock, int64_t, int64_t)>(
-        C, "Constructor(Mem as MemoryBlock, Size as Int64, Offset as Int64 = 0)");
-    ctorStr = h().method<void(REALobject, REALstring)>(C, "Constructor(Str as String)");
+        C, jqx::decl::ConstructorMemSize);
+    ctorStr = h().method<void(REALobject, REALstring)>(C, jqx::decl::ConstructorStr);
     ctorStrSize = h().method<void(REALobject, REALstring, int64_t, int64_t)>(
-        C, "Constructor(Str as String, Size as Int64, Offset as Int64 = 0)");
+        C, jqx::decl::ConstructorStrSize);
     address = Getter<int64_t>("Address");
     size = Getter<int64_t>("Size");
     memory = Getter<REALmemoryBlock>("Memory");
@@ -109,8 +110,7 @@ TEST_F(MemoryBlockJQXTest, SizedConstructorGivesZeroedStorageSharedWithItsView) 
   EXPECT_EQ(h().size(view), 0);  // a view of unknown size
   // Bytes written through Memory read back through a block made from Address.
   h().data(view)[5] = 0xAB;
-  auto fromPtr = h().method<REALmemoryBlock(int64_t)>(
-      "", "NewMemoryBlockFromPtrJQX(ptr as integer) as MemoryBlock");
+  auto fromPtr = h().method<REALmemoryBlock(int64_t)>("", jqx::decl::newMemoryblockPtr);
   REALmemoryBlock other = fromPtr(address(obj, 0));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(h().data(other)[5], 0xAB);

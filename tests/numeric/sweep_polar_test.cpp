@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extensions/numeric/sweep_polar_internal.h"
+#include "plugin/declarations.h"
 #include "reference/pixels_reference.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
@@ -191,13 +192,9 @@ TEST(PolarKernel, EntriesFitTheirBlock) {
 
 // ---------------------------------------------------------------- through the host
 
-constexpr const char* kSweep =
-    "_CalcLogSweepTableJQX(offsetByte as Integer, Z as integer, lw1 as integer, lw2 as integer, "
-    "T as double)";
-constexpr const char* kToCartesian =
-    "_ConvertPolarToCartesian(offsetByte as Integer, Z as integer, polarData as Memoryblock)";
-constexpr const char* kToPolar =
-    "_ConvertCartesianToPolar(offsetByte as Integer, Z as integer, CartesianData as Memoryblock)";
+constexpr const char* kSweep = jqx::decl::CalcLogSweepTable;
+constexpr const char* kToCartesian = jqx::decl::ConvertPolarToCartesian;
+constexpr const char* kToPolar = jqx::decl::ConvertCartesianToPolar;
 
 using SweepSig = void(REALmemoryBlock, int64_t, int64_t, int64_t, int64_t, double);
 using ConvertSig = void(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock);
