@@ -16,6 +16,7 @@
 
 #include "tools/reference/log_lines.h"
 #include "tools/reference/page.h"
+#include "tools/reference/project.h"
 
 namespace {
 
@@ -221,4 +222,52 @@ TEST(ReferencePages, EntryPartsAndCompatibility) {
   r.listings = {{"2012.5", {"method\tMemoryBlock\tOSTypeJQX(offset as Integer) as String"}}};
   r.platforms.clear();
   EXPECT_EQ(reference::CompatibilityOf(setter, r), "Every host version: not registered.");
+}
+
+// The examples' Xojo project: its files in the text format, the examples'
+// Print calls collecting their output (text in quotes kept), the documented
+// output without the log's lines; and the check refusing broken files.
+TEST(ReferenceProject, FollowsTheTextFormatAndTheCheckSeesBrokenFiles) {
+  const std::string text =
+      "# Family\n\nIntro.\n\n## MemoryBlock.ClearJQX\n\nClears.\n\n```xojo\n"
+      "Var mb As New MemoryBlock(2)\nTry\n  Print(\"Print(\" + Str(mb.Size))\nCatch e As "
+      "NilObjectException\nEnd Try\n```\n\n```text\nJQX Debug: ClearJQX\nPrint(2\n\"q\"\n```\n";
+  std::string error;
+  const auto page = ReadText(text, &error);
+  ASSERT_TRUE(page) << error;
+  auto family_page = *page;
+  family_page.file = "page.md";
+  auto files = reference::XojoProject({family_page}, "Examples");
+  EXPECT_EQ(files.size(), 5u);  // project, App, runner, timings, the family
+  const auto problems = reference::CheckXojoProject(files);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  const std::string& family = files.at("PageExamples.xojo_code");
+  EXPECT_NE(family.find("\t\t    ExamplePrint(\"Print(\" + Str(mb.Size))\n"), std::string::npos)
+      << family;
+  EXPECT_NE(family.find("expected = \"Print(2\" + Chr(10) + _\n\t\t    \"\"\"q\"\"\"\n"),
+            std::string::npos)
+      << family;
+  EXPECT_EQ(family.find("JQX Debug"), std::string::npos);
+  EXPECT_EQ(files.at("Examples.xojo_project").rfind("Type=Console\n", 0), 0u);
+
+  struct Break {
+    const char* file;
+    const char* from;
+    const char* to;
+  };
+  for (const Break& b :
+       {Break{"PageExamples.xojo_code", "\t#tag EndMethod\n", ""},
+        Break{"PageExamples.xojo_code", "\t\tEnd Sub\n", ""},
+        Break{"App.xojo_code", "#tag EndClass\n", ""},
+        Break{"PageExamples.xojo_code", "Protected Module PageExamples", "Protected Module Other"},
+        Break{"Examples.xojo_project", "Type=Console", "Type=Desktop"},
+        Break{"Examples.xojo_project", ";&h0000000000000000;false\nModule=Ex",
+              ";&h00000000000000;false\nModule=Ex"}}) {
+    auto broken = files;
+    std::string& f = broken.at(b.file);
+    const size_t at = f.find(b.from);
+    ASSERT_NE(at, std::string::npos) << b.from;
+    f.replace(at, std::string(b.from).size(), b.to);
+    EXPECT_FALSE(reference::CheckXojoProject(broken).empty()) << b.file << ": " << b.from;
+  }
 }

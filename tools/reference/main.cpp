@@ -5,6 +5,8 @@
 //   jqxdoc check-examples --jqxhost PATH [--plugin FILE] [--source DIR] MARKDOWN...
 //   jqxdoc check-page --dom FILE [--query Q] PAGE...
 //   jqxdoc check-log --source DIR MARKDOWN...
+//   jqxdoc project --out DIR --name NAME PAGE...
+//   jqxdoc check-project --dir DIR
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 
 #include "tools/reference/log_lines.h"
 #include "tools/reference/page.h"
+#include "tools/reference/project.h"
 #include "tools/reference/reference.h"
 #include "tools/shell/zip.h"
 
@@ -362,6 +365,30 @@ int CheckLog(const Args& a) {
   return problems.empty() ? 0 : 1;
 }
 
+// The examples as a Xojo project in DIR: its files, nothing else.
+int Project(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  const fs::path dir = a.options.at("--out");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  const auto files = reference::XojoProject(pages, a.options.at("--name"));
+  for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
+  return 0;
+}
+
+int CheckProject(const Args& a) {
+  reference::ProjectFiles files;
+  for (const auto& f : fs::directory_iterator(a.options.at("--dir"))) {
+    if (f.is_regular_file()) files[f.path().filename().string()] = Read(f.path().string());
+  }
+  const auto problems = reference::CheckXojoProject(files);
+  for (const std::string& p : problems) std::cerr << p << "\n";
+  std::cout << files.size() << " files of the project, " << problems.size() << " problems\n";
+  return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -391,6 +418,8 @@ int main(int argc, char** argv) {
   if (command == "check-examples") return need("--jqxhost") ? CheckExamples(a) : 2;
   if (command == "check-page") return need("--dom") ? CheckPage(a) : 2;
   if (command == "check-log") return need("--source") ? CheckLog(a) : 2;
+  if (command == "project") return need("--out") && need("--name") ? Project(a) : 2;
+  if (command == "check-project") return need("--dir") ? CheckProject(a) : 2;
   std::cerr << "jqxdoc: unknown command " << command << "\n";
   return 2;
 }
