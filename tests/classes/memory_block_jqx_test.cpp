@@ -1,6 +1,9 @@
 // The class MemoryBlockJQX through the host: its state table, its failure
 // table, the copies its constructors make and the references its view holds.
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +93,33 @@ class MemoryBlockJQXTest : public HostTest {
   host::Fn<int64_t(REALobject, intptr_t)> address, size;
   host::Fn<REALmemoryBlock(REALobject, intptr_t)> memory;
 };
+
+#if defined(__GLIBC__)
+// The bytes the C heap has handed out and not taken back, as glibc counts them.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Every constructor that replaces the storage of a used object frees the old
+// one: a hundred rounds of each leave the heap as it was, give or take the
+// host's own records (a leak would keep 100 x 3 x 256 KiB).
+TEST_F(MemoryBlockJQXTest, ReplacedStorageGoesBackToTheHeap) {
+  constexpr int64_t kBytes = 256 * 1024;
+  REALobject obj = Allocated(kBytes);
+  REALmemoryBlock source = h().block(kBytes, 0x5A);
+  REALstring text = h().string(std::string(kBytes, 'a'));
+  const size_t before = HeapInUse();
+  for (int round = 0; round < 100; ++round) {
+    ctorSize(obj, kBytes);
+    ctorMemSize(obj, source, kBytes, 0);
+    ctorStrSize(obj, text, kBytes, 0);
+  }
+  EXPECT_EQ(size(obj, 0), kBytes);
+  const size_t after = HeapInUse();
+  EXPECT_LT(after, before + 4 * static_cast<size_t>(kBytes)) << "in use before " << before;
+}
+#endif
 
 TEST_F(MemoryBlockJQXTest, NewObjectIsEmptyAndClosingItDoesNothing) {
   REALobject obj = NewObject();

@@ -235,13 +235,18 @@ TEST_F(SweepPolarTest, SweepFirstEntryIsZeroAndZBoundsTheTable) {
   ExpectNoException();
 }
 
+// Rising and falling sweeps: a falling one takes the logarithm of a ratio
+// below 1.
 TEST_F(SweepPolarTest, SweepAtAnOffsetSameBitsAsTheRule) {
   constexpr int64_t kZ = 101;
-  REALmemoryBlock mb = h().guarded_block(3 + 8 * kZ, 0xEE);
-  sweep_(mb, 3, kZ, 20, 200, 100);
-  Bytes want(3 + 8 * kZ, 0xEE);
-  jqx_ref::SweepTable(want.data() + 3, kZ, 20, 200, 100);
-  EXPECT_BYTES_EQ(h().bytes(mb), want);
+  const SweepArgs cases[] = {{20, 200, 100}, {200, 20, 100}};
+  for (const SweepArgs& a : cases) {
+    REALmemoryBlock mb = h().guarded_block(3 + 8 * kZ, 0xEE);
+    sweep_(mb, 3, kZ, a.lw1, a.lw2, a.per_unit);
+    Bytes want(3 + 8 * kZ, 0xEE);
+    jqx_ref::SweepTable(want.data() + 3, kZ, a.lw1, a.lw2, a.per_unit);
+    EXPECT_BYTES_EQ(h().bytes(mb), want) << "lw1 " << a.lw1 << " lw2 " << a.lw2;
+  }
   ExpectNoException();
 }
 
