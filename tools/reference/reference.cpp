@@ -5,15 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/fold.h"
+
 namespace reference {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -92,7 +88,7 @@ bool IsDeclaration(std::string_view text) {
   }
   if (i == 0) return false;
   const std::string_view rest = text.substr(i);
-  return rest.empty() || rest[0] == '(' || StartsWith(Lower(rest), " as ");
+  return rest.empty() || rest[0] == '(' || StartsWith(host::Fold(rest), " as ");
 }
 
 bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
@@ -112,7 +108,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     decl.resize(decl.size() - kReadOnly.size());
   }
   const size_t paren = decl.find('(');
-  const size_t as = Lower(decl).find(" as ");
+  const size_t as = host::Fold(decl).find(" as ");
   e->property = paren == std::string::npos && as != std::string::npos;
   if (e->read_only && !e->property) {
     *why = "only a property is read-only";
@@ -124,7 +120,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     *why = "an entry heading must start with a name";
     return false;
   }
-  e->setter = Lower(decl).find("assigns value as ") != std::string::npos;
+  e->setter = host::Fold(decl).find("assigns value as ") != std::string::npos;
   e->declaration = decl;
   return true;
 }
@@ -259,8 +255,8 @@ std::vector<Command> ConsoleCommandsOf(const std::string& markdown) {
 }
 
 std::string SearchText(const Page& page, const Entry& e) {
-  return Lower((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title + " " +
-               ProseOf(e));
+  return host::Fold((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title +
+                    " " + ProseOf(e));
 }
 
 std::vector<Param> ParamsOf(std::string_view decl) {
@@ -287,7 +283,7 @@ std::vector<Param> ParamsOf(std::string_view decl) {
     while (words >> w) ws.push_back(w);
     size_t i = 0;
     while (i < ws.size()) {
-      const std::string l = Lower(ws[i]);
+      const std::string l = host::Fold(ws[i]);
       if (l == "extends" || l == "byref" || l == "byval" || l == "optional") {
         ++i;
       } else if (l == "assigns") {
@@ -304,7 +300,7 @@ std::vector<Param> ParamsOf(std::string_view decl) {
       p.name.resize(p.name.size() - 2);
       array = true;
     }
-    if (i + 2 < ws.size() && Lower(ws[i + 1]) == "as") p.type = ws[i + 2];
+    if (i + 2 < ws.size() && host::Fold(ws[i + 1]) == "as") p.type = ws[i + 2];
     if (array) p.type += "()";
     params.push_back(std::move(p));
   }
@@ -314,7 +310,7 @@ std::vector<Param> ParamsOf(std::string_view decl) {
 std::string ResultTypeOf(std::string_view decl) {
   const size_t close = decl.rfind(')');
   const std::string_view tail = close == std::string_view::npos ? decl : decl.substr(close + 1);
-  const size_t as = Lower(tail).find(" as ");
+  const size_t as = host::Fold(tail).find(" as ");
   return as == std::string::npos ? "" : Trim(tail.substr(as + 4));
 }
 
@@ -328,13 +324,13 @@ std::string XojoType(std::string_view type) {
     suffix = "()";
   }
   for (const char* t : kTypes) {
-    if (Lower(t) == Lower(base)) return std::string(t) + suffix;
+    if (host::Fold(t) == host::Fold(base)) return std::string(t) + suffix;
   }
   return base + suffix;
 }
 
 std::string GetterOf(std::string_view d) {
-  const size_t at = Lower(d).find("assigns value as ");
+  const size_t at = host::Fold(d).find("assigns value as ");
   if (at == std::string::npos) return "";
   const std::string type = Trim(d.substr(at + 17, d.rfind(')') - at - 17));
   std::string head = Trim(d.substr(0, at));
@@ -422,7 +418,7 @@ std::vector<std::string> QueryTerms(std::string_view query) {
         }
       }
     }
-    terms.push_back(Lower(w));
+    terms.push_back(host::Fold(w));
   }
   return terms;
 }
