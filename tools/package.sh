@@ -27,6 +27,9 @@ command -v npm >/dev/null || need+=(npm)
 command -v xxd >/dev/null || need+=(xxd)
 command -v python3 >/dev/null || need+=(python3)
 command -v ld64.lld-19 >/dev/null || need+=(lld-19)
+# The reference page beside the package is rendered by md4c.
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/md4c-html.h ] || need+=(libmd4c-dev libmd4c-html0-dev)
 for t in llvm-lipo-19 llvm-objdump-19 llvm-otool-19 llvm-readobj-19 llvm-dwarfdump-19 llvm-strip-19 llvm-ar-19; do
   command -v $t >/dev/null || { need+=(llvm-19); break; }
 done

@@ -39,7 +39,10 @@ find_program(CMAKE_STRIP NAMES llvm-strip-19 REQUIRED)
 find_program(CMAKE_OBJCOPY NAMES llvm-objcopy-19 REQUIRED)
 
 # Nothing of this machine's libraries, headers or packages: they are built
-# for its own compiler and C++ runtime (GoogleTest is built from its sources).
+# for its own compiler and C++ runtime (GoogleTest is built from its sources),
+# and Zig does not search its headers. So no pkg-config either, and no
+# reference page (md4c): the suite's other checks of the pages still run.
+set(CMAKE_DISABLE_FIND_PACKAGE_PkgConfig ON)
 set(CMAKE_FIND_ROOT_PATH ${JQX_ZIG_HOME}/package/lib/libc)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
