@@ -57,6 +57,71 @@ constexpr NamedBuiltin kFunctions[] = {
     {"Ubound", kUboundOf},
 };
 
+// Xojo functions the shell does not run: named as such rather than unknown.
+bool IsXojoFunction(std::string_view name) {
+  for (const char* f : {"Format",
+                        "Round",
+                        "Floor",
+                        "Ceiling",
+                        "Ceil",
+                        "Abs",
+                        "Min",
+                        "Max",
+                        "Sqrt",
+                        "Sin",
+                        "Cos",
+                        "Tan",
+                        "Atan2",
+                        "Exp",
+                        "Log",
+                        "Pow",
+                        "Uppercase",
+                        "Lowercase",
+                        "Titlecase",
+                        "Trim",
+                        "LTrim",
+                        "RTrim",
+                        "Replace",
+                        "ReplaceAll",
+                        "Split",
+                        "Join",
+                        "InStr",
+                        "InStrB",
+                        "Mid",
+                        "Len",
+                        "LenB",
+                        "Left",
+                        "Right",
+                        "LeftB",
+                        "RightB",
+                        "MidB",
+                        "CStr",
+                        "CDbl",
+                        "CLong",
+                        "Integer",
+                        "Ticks",
+                        "Microseconds",
+                        "System",
+                        "DateTime",
+                        "Rnd",
+                        "Random",
+                        "NthField",
+                        "CountFields",
+                        "ConvertEncoding",
+                        "DefineEncoding",
+                        "Encodings",
+                        "Bin",
+                        "Oct",
+                        "StrComp",
+                        "IsNumeric",
+                        "Redim",
+                        "Introspection",
+                        "GetTypeInfo"}) {
+    if (IEqual(name, f)) return true;
+  }
+  return false;
+}
+
 int FindFunctionBuiltin(std::string_view name) {
   for (const NamedBuiltin& b : kFunctions) {
     if (IEqual(name, b.name)) return b.id;
@@ -636,6 +701,7 @@ Type Checker::CheckName(Expr& e) {
   if (b >= 0) return CheckBuiltin(e, b, {});
   auto globals = Methods("", e.name, false);
   if (!globals.empty()) return CheckCall(e, globals, e.name);  // without parentheses
+  if (IsXojoFunction(e.name)) Fail("the shell does not run " + e.name);
   Fail("unknown name " + e.name);
 }
 
@@ -738,7 +804,10 @@ Type Checker::CheckCallExpr(Expr& e) {
     const int b = FindFunctionBuiltin(callee.name);
     if (b >= 0) return CheckBuiltin(e, b, CheckArgs(e));
     auto globals = Methods("", callee.name, false);
-    if (globals.empty()) Fail("unknown name " + callee.name);
+    if (globals.empty()) {
+      if (IsXojoFunction(callee.name)) Fail("the shell does not run " + callee.name);
+      Fail("unknown name " + callee.name);
+    }
     return CheckCall(e, globals, callee.name);
   }
   // A member called with arguments.

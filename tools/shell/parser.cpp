@@ -364,6 +364,7 @@ class Parser {
           d.array = true;
           if (!Punct(")")) {
             d.bound = Expression();
+            if (AtPunct(",")) Unsupported("arrays of more than one dimension");
             Expect(")");
           }
         }
@@ -722,6 +723,7 @@ class Parser {
           v.type.kind = Kind::Nil;
           return lit(v);
         }
+        if (IEqual(t.text, "if")) Unsupported("the If() operator");
         if (IEqual(t.text, "new")) {
           const int column = t.column;
           ++pos_;
