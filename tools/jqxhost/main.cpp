@@ -5,12 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "host/host.h"
 #include "tools/shell/plugin_file.h"
@@ -120,24 +127,64 @@ int List(double version, const std::string& version_text, bool summary, const st
   return shell::HostFailures() == 0 && h->registration_errors().empty() ? 0 : 1;
 }
 
+// The text of a script file, or a message why it is not one: a directory, a
+// file that cannot be read, or bytes that are not text (a NUL among them).
+bool ReadScript(const std::string& path, std::string* script, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = path + " is a directory, not a script";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  *script = text.str();
+  if (script->find('\0') != std::string::npos) {
+    *why = path + " is a binary file, not a script";
+    return false;
+  }
+  return true;
+}
+
+bool StdinIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
 int Run(double version, const std::string& plugin, const std::string& script_path,
         const std::vector<std::string>& statements) {
   std::string script;
+  const bool from_input = statements.empty() && (script_path.empty() || script_path == "-");
+  const bool terminal = from_input && StdinIsTerminal();
   if (!statements.empty()) {
     for (const std::string& s : statements) script += s + "\n";
-  } else if (script_path.empty() || script_path == "-") {
-    std::ostringstream in;
-    in << std::cin.rdbuf();
-    script = in.str();
+  } else if (from_input) {
+    if (!terminal) {
+      std::ostringstream in;
+      in << std::cin.rdbuf();
+      script = in.str();
+      if (script.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "jqxhost: standard input is binary, not a script\n");
+        return 2;
+      }
+    }
   } else {
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "jqxhost: cannot read %s\n", script_path.c_str());
+    std::string why;
+    if (!ReadScript(script_path, &script, &why)) {
+      std::fprintf(stderr, "jqxhost: %s\n", why.c_str());
       return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    script = text.str();
   }
   std::string error;
   auto file = shell::PluginFile::Open(plugin, &error);
@@ -148,6 +195,7 @@ int Run(double version, const std::string& plugin, const std::string& script_pat
   auto h = file->Load(version);
   if (!h) return 1;
   const int before = shell::HostFailures();
+  if (terminal) return shell::Interact(*h, std::cin, std::cout, std::cerr, "jqx> ");
   const int status = shell::Run(*h, script, std::cout, std::cerr);
   std::cout.flush();
   if (status != 0) return status;
