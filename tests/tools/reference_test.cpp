@@ -242,7 +242,8 @@ TEST(ReferenceProject, FollowsTheTextFormatAndTheCheckSeesBrokenFiles) {
   const auto problems = reference::CheckXojoProject(files);
   EXPECT_TRUE(problems.empty()) << problems.front();
   const std::string& family = files.at("PageExamples.xojo_code");
-  EXPECT_NE(family.find("\t\t    ExamplePrint(\"Print(\" + Str(mb.Size))\n"), std::string::npos)
+  EXPECT_NE(family.find("\t\t    examplePrinted.Append(\"Print(\" + Str(mb.Size))\n"),
+            std::string::npos)
       << family;
   EXPECT_NE(family.find("expected = \"Print(2\" + Chr(10) + _\n\t\t    \"\"\"q\"\"\"\n"),
             std::string::npos)

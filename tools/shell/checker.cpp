@@ -712,6 +712,14 @@ Type Checker::CheckMember(Expr& e, std::vector<Type>* args) {
   Expr& obj = *e.object;
   std::vector<Type> none;
   std::vector<Type>& a = args != nullptr ? *args : none;
+  if (obj.kind == ExprKind::Name && FindVar(obj.name) == nullptr && IEqual(obj.name, "System") &&
+      IEqual(e.name, "Microseconds") && args == nullptr) {
+    obj.ref = Ref::Module;
+    obj.type = T(Kind::Void);
+    e.ref = Ref::Builtin;
+    e.builtin = kMicroseconds;
+    return e.type = T(Kind::Double);
+  }
   if (obj.kind == ExprKind::Name && FindVar(obj.name) == nullptr && IsModule(obj.name)) {
     obj.ref = Ref::Module;
     obj.type = T(Kind::Void);
