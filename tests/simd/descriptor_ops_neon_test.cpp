@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -22,22 +21,10 @@ using D = N128;
 
 namespace {
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X%s", p[i], i + 1 < n ? " " : "");
-    s += buf;
-  }
-  return s;
-}
-
 TEST(DescriptorOps, EveryOperationOfN128FollowsItsLaneRule) {
   descriptor_ops::Outcome o;
   neon::Check(&o);
-  EXPECT_EQ(o.op, nullptr) << o.op << " differs from its rule\n  a    " << Hex(o.a, o.bytes)
-                           << "\n  b    " << Hex(o.b, o.bytes) << "\n  got  " << Hex(o.got, o.bytes)
-                           << "\n  want " << Hex(o.want, o.bytes);
+  EXPECT_EQ(o.op, nullptr) << descriptor_ops::Report(o);
   EXPECT_GT(o.compared, 1000u);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -81,16 +80,6 @@ struct Descriptor {
   void (*check)(descriptor_ops::Outcome*);
 };
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X%s", p[i], i + 1 < n ? " " : "");
-    s += buf;
-  }
-  return s;
-}
-
 void PrintTo(const Descriptor& p, std::ostream* os) { *os << p.name; }
 
 class DescriptorOps : public ::testing::TestWithParam<Descriptor> {};
@@ -100,9 +89,7 @@ TEST_P(DescriptorOps, EveryOperationFollowsItsLaneRule) {
   if (!simd::Runs(p.level)) GTEST_SKIP() << "this processor lacks " << simd::LevelName(p.level);
   descriptor_ops::Outcome o;
   p.check(&o);
-  EXPECT_EQ(o.op, nullptr) << o.op << " differs from its rule\n  a    " << Hex(o.a, o.bytes)
-                           << "\n  b    " << Hex(o.b, o.bytes) << "\n  got  " << Hex(o.got, o.bytes)
-                           << "\n  want " << Hex(o.want, o.bytes);
+  EXPECT_EQ(o.op, nullptr) << descriptor_ops::Report(o);
   EXPECT_GT(o.compared, 1000u);
 }
 
