@@ -26,14 +26,18 @@ size_t LargestOfLeaf(unsigned leaf) {
   return largest;
 }
 
+// "AuthenticAMD" or "HygonGenuine" in the vendor words of leaf 0.
+bool AmdLike(unsigned b, unsigned c, unsigned d) {
+  return (b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u) ||
+         (b == 0x6f677948u && d == 0x6e65476eu && c == 0x656e6975u);
+}
+
 size_t Ask() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(0, &a, &b, &c, &d) == 0) return 0;
   const unsigned max_leaf = a;
-  // "AuthenticAMD" and "HygonGenuine" describe their caches in the extended leaf.
-  const bool amd_like = (b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u) ||
-                        (b == 0x6f677948u && d == 0x6e65476eu && c == 0x656e6975u);
-  if (amd_like) {
+  // AMD and Hygon describe their caches in the extended leaf.
+  if (AmdLike(b, c, d)) {
     if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x8000001Du) return 0;
     unsigned a1 = 0, b1 = 0, c1 = 0, d1 = 0;
     // Topology extensions: the leaf exists.
@@ -42,8 +46,17 @@ size_t Ask() {
   }
   return max_leaf >= 4 ? LargestOfLeaf(4) : 0;
 }
+
+bool AskVectorsBeatStringCopies() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(0, &a, &b, &c, &d) == 0 || a < 7 || !AmdLike(b, c, d)) return false;
+  unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+  if (__get_cpuid_count(7, 0, &a7, &b7, &c7, &d7) == 0) return false;
+  return (b7 & (1u << 9)) != 0;  // ERMS
+}
 #else
 size_t Ask() { return 0; }
+bool AskVectorsBeatStringCopies() { return false; }
 #endif
 
 }  // namespace
@@ -51,6 +64,11 @@ size_t Ask() { return 0; }
 size_t LargestCacheBytes() {
   static const size_t bytes = Ask();
   return bytes;
+}
+
+bool VectorsBeatStringCopies() {
+  static const bool beat = AskVectorsBeatStringCopies();
+  return beat;
 }
 
 }  // namespace jqx::simd

@@ -10,4 +10,11 @@ namespace jqx::simd {
 // Bytes of the last-level cache, or 0 when the processor does not say.
 size_t LargestCacheBytes();
 
+// Whether copies and fills of a few KiB run faster as vector loads and stores
+// than as the string instructions (rep movsb, rep stosb) that the C library
+// uses from about 2 KiB on where the processor reports fast ones (ERMS): AMD's
+// and Hygon's processors that report ERMS, whose string instructions move
+// about half as many bytes a cycle as their vector stores in that range.
+bool VectorsBeatStringCopies();
+
 }  // namespace jqx::simd

@@ -26,6 +26,16 @@ using D = X256;
 }  // namespace avx2
 JQX_TARGET_END
 
+JQX_TARGET_AVX512_BEGIN
+namespace avx512 {
+#include "simd/x86_128-inl.h"
+#include "simd/x86_256-inl.h"
+#include "simd/x86_512-inl.h"
+using D = X512;
+#include "extensions/common/copy_around-inl.h"
+}  // namespace avx512
+JQX_TARGET_END
+
 namespace {
 
 // From the size of the largest cache on; never when the processor does not
@@ -35,12 +45,39 @@ size_t From() {
   return cache != 0 ? cache : SIZE_MAX;
 }
 
+// The own loops from kNeverOwnBelow on, where the processor's string
+// instructions lose to its vectors; the C library's copies and fills
+// elsewhere.
+size_t CachedFrom() { return simd::VectorsBeatStringCopies() ? kNeverOwnBelow : SIZE_MAX; }
+
 }  // namespace
 
 const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
-  static const CopyAroundKernels kSse2 = {.move = &sse2::MoveAround<sse2::D>, .from = From()};
-  static const CopyAroundKernels kAvx2 = {.move = &avx2::MoveAround<avx2::D>, .from = From()};
+  static const CopyAroundKernels kSse2 = {
+      .move = &sse2::MoveAround<sse2::D>,
+      .from = From(),
+      .move_cached = &sse2::MoveCached<sse2::D>,
+      .fill_cached = &sse2::FillCached<sse2::D>,
+      .cached_from = CachedFrom(),
+  };
+  static const CopyAroundKernels kAvx2 = {
+      .move = &avx2::MoveAround<avx2::D>,
+      .from = From(),
+      .move_cached = &avx2::MoveCached<avx2::D>,
+      .fill_cached = &avx2::FillCached<avx2::D>,
+      .cached_from = CachedFrom(),
+  };
+  // The copy around the caches stays AVX2's, as it was at this level.
+  static const CopyAroundKernels kAvx512 = {
+      .move = &avx2::MoveAround<avx2::D>,
+      .from = From(),
+      .move_cached = &avx512::MoveCached<avx512::D>,
+      .fill_cached = &avx512::FillCached<avx512::D>,
+      .cached_from = CachedFrom(),
+  };
   switch (level) {
+    case simd::kAVX512:
+      return &kAvx512;
     case simd::kAVX2:
       return &kAvx2;
     case simd::kSSE2:
