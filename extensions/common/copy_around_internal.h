@@ -25,9 +25,10 @@ struct CopyAroundKernels {
   // memmove and memset with the level's own vectors, through the caches.
   void (*move_cached)(uint8_t* d, const uint8_t* s, size_t n);
   void (*fill_cached)(uint8_t* d, uint8_t b, size_t n);
-  // Bytes from which those two beat memmove and memset (up to `from` for
-  // the copies, at any length for the fill), SIZE_MAX for never.
-  size_t cached_from;
+  // From kNeverOwnBelow bytes up to below these, those two beat memmove and
+  // memset (0: never).
+  size_t copy_cached_below;
+  size_t fill_cached_below;
 };
 
 // The table of a level this processor runs (the portable one only ever
@@ -49,7 +50,7 @@ inline void MoveBytes(void* d, const void* s, size_t n) {
     auto* to = static_cast<uint8_t*>(d);
     const auto* from = static_cast<const uint8_t*>(s);
     if (n >= k.from) return k.move(to, from, n);
-    if (n >= k.cached_from) return k.move_cached(to, from, n);
+    if (n < k.copy_cached_below) return k.move_cached(to, from, n);
   }
   std::memmove(d, s, n);
 }
@@ -58,7 +59,7 @@ inline void MoveBytes(void* d, const void* s, size_t n) {
 inline void FillBytes(uint8_t* d, uint8_t b, size_t n) {
   if (n >= kNeverOwnBelow) {
     const CopyAroundKernels& k = CopiesAround();
-    if (n >= k.cached_from) return k.fill_cached(d, b, n);
+    if (n < k.fill_cached_below) return k.fill_cached(d, b, n);
   }
   std::memset(d, b, n);
 }

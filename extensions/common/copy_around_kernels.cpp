@@ -14,7 +14,8 @@ const CopyAroundKernels kPortable = {.move = &Move,
                                      .from = SIZE_MAX,
                                      .move_cached = &Move,
                                      .fill_cached = &Fill,
-                                     .cached_from = SIZE_MAX};
+                                     .copy_cached_below = 0,
+                                     .fill_cached_below = 0};
 }  // namespace
 
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level) {

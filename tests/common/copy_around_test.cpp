@@ -73,11 +73,14 @@ TEST(CopyAroundKernels, FillThroughTheCachesMatchesMemset) {
 
 TEST(CopyAroundKernels, OnlyVectorTablesWriteAroundAndFromTheCacheSize) {
   EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).from, SIZE_MAX);
-  EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).cached_from, SIZE_MAX);
+  EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).copy_cached_below, 0u);
+  EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).fill_cached_below, 0u);
   const size_t cache = jqx::simd::LargestCacheBytes();
   for (jqx::simd::Level l : Levels()) {
     if (l == jqx::simd::kScalar) continue;
     EXPECT_EQ(ca::CopyAroundKernelsFor(l).from, cache != 0 ? cache : SIZE_MAX);
+    // The copy around the caches takes over from the own loop.
+    EXPECT_LE(ca::CopyAroundKernelsFor(l).copy_cached_below, ca::CopyAroundKernelsFor(l).from);
   }
 }
 
