@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 void XorLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
@@ -43,24 +44,13 @@ void CombineAnchor(benchmark::State& state, Loop loop) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void XorPlugin(benchmark::State& state) {
-  CombinePlugin(state,
-                "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
-}
+void XorPlugin(benchmark::State& state) { CombinePlugin(state, jqx::decl::BitwiseXOrJQX); }
 void XorAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::XorLoop); }
-void AndPlugin(benchmark::State& state) {
-  CombinePlugin(state,
-                "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
-}
+void AndPlugin(benchmark::State& state) { CombinePlugin(state, jqx::decl::BitwiseAndJQX); }
 void AndAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::AndLoop); }
-void OrPlugin(benchmark::State& state) {
-  CombinePlugin(state,
-                "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
-}
+void OrPlugin(benchmark::State& state) { CombinePlugin(state, jqx::decl::BitwiseOrJQX); }
 void OrAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::OrLoop); }
-void AndBitsPlugin(benchmark::State& state) {
-  CombinePlugin(state, "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock");
-}
+void AndBitsPlugin(benchmark::State& state) { CombinePlugin(state, jqx::decl::AndBits64JQX); }
 void AndBitsAnchor(benchmark::State& state) { CombineAnchor(state, jqxanchor::AndBitsLoop); }
 
 BENCHMARK(XorPlugin)->Name("BitwiseXOrJQX/plugin")->Apply(jqxbench::Sizes);
@@ -74,10 +64,9 @@ BENCHMARK(AndBitsAnchor)->Name("AndBitsJQX/anchor")->Apply(jqxbench::Sizes);
 
 void MirrorPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
-  const auto fn =
-      h.method<void(REALmemoryBlock, int64_t, int64_t)>(
-           "MemoryBlock", "MirrorBitsInBytesJQX(offsetByte as Integer, lengthByte as integer)")
-          .raw();
+  const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock",
+                                                                    jqx::decl::MirrorBitsInBytesJQX)
+                      .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
   REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 5);
@@ -107,9 +96,7 @@ BENCHMARK(MirrorAnchor)->Name("MirrorBitsInBytesJQX/anchor")->Apply(jqxbench::Si
 void ExpandPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<bool(REALmemoryBlock, REALmemoryBlock, int64_t, int64_t, int64_t)>(
-                       "MemoryBlock",
-                       "ExpandBitsJQX(dest as memoryblock, SourceByteCount as integer, "
-                       "LowValue as integer = 0, HighValue as integer = 255) as boolean")
+                       "MemoryBlock", jqx::decl::ExpandBitsJQX)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const auto n = static_cast<size_t>(state.range(0));

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 void BswapLoop16(uint8_t* p, size_t count);
@@ -37,13 +38,13 @@ void Anchor(benchmark::State& state, void (*loop)(uint8_t*, size_t), int64_t wid
   state.SetBytesProcessed(state.iterations() * n);
 }
 
-BENCHMARK_CAPTURE(Plugin, u32, "EndianU32_BtoNJQX(offset as integer,count as integer)", 4)
+BENCHMARK_CAPTURE(Plugin, u32, jqx::decl::memEndianU32_BtoN, 4)
     ->Name("EndianU32_BtoNJQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, u32, jqxanchor::BswapLoop32, 4)
     ->Name("EndianU32_BtoNJQX/anchor")
     ->Apply(jqxbench::Sizes);
-BENCHMARK_CAPTURE(Plugin, u16, "EndianU16_BtoNJQX(offset as integer,count as integer)", 2)
+BENCHMARK_CAPTURE(Plugin, u16, jqx::decl::memEndianU16_BtoN, 2)
     ->Name("EndianU16_BtoNJQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, u16, jqxanchor::BswapLoop16, 2)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 const void* Memchr(const uint8_t* p, size_t n, int value);
@@ -41,10 +42,8 @@ const Blocks& BlocksOf(int64_t n) {
 
 using Range3 = int64_t (*)(REALmemoryBlock, int64_t, int64_t, int64_t);
 
-constexpr const char* kFindByte =
-    "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer";
-constexpr const char* kFindNotByte =
-    "FindNotByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer";
+constexpr const char* kFindByte = jqx::decl::FindByteJQX;
+constexpr const char* kFindNotByte = jqx::decl::FindNotByteJQX;
 
 // ---------------------------------------------------------------- scans
 
@@ -74,8 +73,7 @@ void FindNotBytePlugin(benchmark::State& state) { ScanPlugin(state, kFindNotByte
 void BytesZeroPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn =
-      h.method<bool(REALmemoryBlock, int64_t, int64_t)>(
-           "MemoryBlock", "BytesZeroJQX(srcOfs as Integer, numBytes as Integer) as Boolean")
+      h.method<bool(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock", jqx::decl::BytesZeroJQX)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -96,9 +94,8 @@ const uint8_t kValues[] = {1, 77, 128, 255};
 
 void FindValuesPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
-  const auto fn = h.method<int64_t(REALmemoryBlock, REALarray, int64_t)>(
-                       "MemoryBlock",
-                       "FindByteJQX(values() as UInt8, StartByteOffset as Integer = 0) as Integer")
+  const auto fn = h.method<int64_t(REALmemoryBlock, REALarray, int64_t)>("MemoryBlock",
+                                                                         jqx::decl::FindByteArray)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -127,9 +124,7 @@ BENCHMARK(FindValuesAnchor)->Name("FindByteJQX.values/anchor")->Apply(jqxbench::
 void BytesEqualPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<bool(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t)>(
-                       "MemoryBlock",
-                       "BytesEqualJQX(srcOfs as Integer, numBytes as Integer, destBlk as "
-                       "MemoryBlock, destOfs as Integer) as Boolean")
+                       "MemoryBlock", jqx::decl::BytesEqualJQX)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -155,9 +150,7 @@ BENCHMARK(MemcmpAnchor)->Name("BytesEqualJQX/anchor")->Apply(jqxbench::Sizes);
 void CopyBlocksPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t)>(
-                       "MemoryBlock",
-                       "CopyBytesJQX(srcOfs as Integer, numBytes as Integer, destBlk as "
-                       "MemoryBlock, destOfs as Integer)")
+                       "MemoryBlock", jqx::decl::copyBytes2)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -172,9 +165,8 @@ void CopyBlocksPlugin(benchmark::State& state) {
 // Within one block of 2n bytes: the first half onto the second.
 void CopyWithinPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
-  const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-                       "MemoryBlock",
-                       "CopyBytesJQX(srcOfs as Integer, numBytes as Integer, destOfs as Integer)")
+  const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>("MemoryBlock",
+                                                                             jqx::decl::copyBytes1)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -200,9 +192,7 @@ void CopyWithinAnchor(benchmark::State& state) {
 void ToPtrPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn =
-      h.method<void(REALmemoryBlock, int64_t, int64_t, void*)>(
-           "MemoryBlock",
-           "CopyBytesToMacPtrJQX(srcOfs as Integer, numBytes as Integer, destPtr as Ptr)")
+      h.method<void(REALmemoryBlock, int64_t, int64_t, void*)>("MemoryBlock", jqx::decl::toMacPtr)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -218,9 +208,7 @@ void ToPtrPlugin(benchmark::State& state) {
 void FromPtrPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
   const auto fn =
-      h.method<void(REALmemoryBlock, void*, int64_t, int64_t)>(
-           "MemoryBlock",
-           "CopyBytesFromMacPtrJQX(srcPtr as Ptr, numBytes as Integer, destOfs as Integer)")
+      h.method<void(REALmemoryBlock, void*, int64_t, int64_t)>("MemoryBlock", jqx::decl::fromMacPtr)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -306,9 +294,7 @@ void FindBytesPlugin(benchmark::State& state, const Case& c) {
   host::Instance& h = jqxbench::Host();
   const auto fn =
       h.method<int64_t(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t, int64_t)>(
-           "MemoryBlock",
-           "FindBytesJQX(srcOfs as Integer, maxBytes as Integer, target as MemoryBlock, targOfs "
-           "as Integer, targLen as Integer) as Integer")
+           "MemoryBlock", jqx::decl::findBytes2)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
@@ -321,9 +307,7 @@ void FindBytesPlugin(benchmark::State& state, const Case& c) {
 void FindStringPlugin(benchmark::State& state, const Case& c) {
   host::Instance& h = jqxbench::Host();
   const auto fn = h.method<int64_t(REALmemoryBlock, int64_t, int64_t, REALstring)>(
-                       "MemoryBlock",
-                       "FindStringJQX(srcOfs as Integer, maxBytes as Integer, target as String) as "
-                       "Integer")
+                       "MemoryBlock", jqx::decl::findBytes1)
                       .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);

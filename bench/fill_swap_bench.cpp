@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 void Memset(uint8_t* p, size_t n, int value);
@@ -38,10 +39,9 @@ void Anchor(benchmark::State& state, void (*loop)(uint8_t*, size_t)) {
 
 void FillPlugin(benchmark::State& state) {
   host::Instance& h = jqxbench::Host();
-  const auto fn =
-      h.method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-           "MemoryBlock", "FillBytesJQX(offset as integer, count as integer, value as integer)")
-          .raw();
+  const auto fn = h.method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>("MemoryBlock",
+                                                                             jqx::decl::fillbytes)
+                      .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const int64_t n = state.range(0);
   REALmemoryBlock mb = jqxbench::Shared(static_cast<size_t>(n), 0);
@@ -69,28 +69,28 @@ void FillAnchor(benchmark::State& state) {
 BENCHMARK(FillPlugin)->Name("FillBytesJQX/plugin")->Apply(jqxbench::LargeSizes);
 BENCHMARK(FillAnchor)->Name("FillBytesJQX/anchor")->Apply(jqxbench::LargeSizes);
 
-BENCHMARK_CAPTURE(Plugin, invert, "InvertBytesJQX(offset as integer, count as integer)")
+BENCHMARK_CAPTURE(Plugin, invert, jqx::decl::InvertBytesJQX)
     ->Name("InvertBytesJQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, invert, jqxanchor::InvertLoop)
     ->Name("InvertBytesJQX/anchor")
     ->Apply(jqxbench::Sizes);
 
-BENCHMARK_CAPTURE(Plugin, swap16, "SwapBytes16JQX(offset as Integer, numBytes as Integer)")
+BENCHMARK_CAPTURE(Plugin, swap16, jqx::decl::swapBytes16)
     ->Name("SwapBytes16JQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, swap16, jqxanchor::Swap16Loop)
     ->Name("SwapBytes16JQX/anchor")
     ->Apply(jqxbench::Sizes);
 
-BENCHMARK_CAPTURE(Plugin, swap32, "SwapBytes32JQX(offset as Integer, numBytes as Integer)")
+BENCHMARK_CAPTURE(Plugin, swap32, jqx::decl::swapBytes32)
     ->Name("SwapBytes32JQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, swap32, jqxanchor::Swap32Loop)
     ->Name("SwapBytes32JQX/anchor")
     ->Apply(jqxbench::Sizes);
 
-BENCHMARK_CAPTURE(Plugin, reverse, "SwapBytesJQX(offset as Integer, numBytes as Integer)")
+BENCHMARK_CAPTURE(Plugin, reverse, jqx::decl::swapBytes)
     ->Name("SwapBytesJQX/plugin")
     ->Apply(jqxbench::Sizes);
 BENCHMARK_CAPTURE(Anchor, reverse, jqxanchor::ReverseStd)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 void NarrowBy257(const uint8_t* src, uint8_t* dst, size_t count);
@@ -24,24 +25,12 @@ using Copy = void(REALmemoryBlock, REALmemoryBlock, int64_t, int64_t, int64_t, i
 using Multiply = void(REALmemoryBlock, double, int64_t, int64_t, int64_t);
 using MinMaxFn = bool(REALmemoryBlock, void*, void*, int64_t, bool, int64_t, int64_t);
 
-constexpr const char* kToByte =
-    "CopyUShortToByteJQX(dest as memoryblock, SourceOffset as integer, DestinationOffset as "
-    "integer, ByteCount as integer, divisor as integer)";
-constexpr const char* kToUShort =
-    "CopyByteToUShortJQX(dest as memoryblock, SourceOffset as integer, DestinationOffset as "
-    "integer, ByteCount as integer, divisor as integer)";
-constexpr const char* kMultiply16 =
-    "MultiplyUInt16JQX(Factor as double, offsetByte as Integer = 0, lengthBytes as integer = 0, "
-    "MultiplyOnlyOver as Integer = -1)";
-constexpr const char* kMultiply8 =
-    "MultiplyUInt8JQX(Factor as double, offsetByte as Integer = 0, lengthBytes as integer = 0, "
-    "MultiplyOnlyOver as Integer = -1)";
-constexpr const char* kMin =
-    "MinJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
-    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
-constexpr const char* kMax =
-    "MaxJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
-    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
+constexpr const char* kToByte = jqx::decl::CopyUShortToByteJQX;
+constexpr const char* kToUShort = jqx::decl::CopyByteToUShortJQX;
+constexpr const char* kMultiply16 = jqx::decl::MultiplyUInt16JQX;
+constexpr const char* kMultiply8 = jqx::decl::MultiplyUInt8JQX;
+constexpr const char* kMin = jqx::decl::MinJQX;
+constexpr const char* kMax = jqx::decl::MaxJQX;
 
 // The size is that of the 16-bit side; both sides count as processed.
 void CopyPlugin(benchmark::State& state, const char* declaration, bool narrowing, int64_t divisor) {

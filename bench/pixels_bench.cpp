@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 void Calc3teLoop(uint8_t* p, size_t pixels, const int64_t lo[4], const int64_t hi[4],
@@ -17,18 +18,10 @@ void PolarLoop(uint8_t* dst, const uint8_t* src, size_t n);
 
 namespace {
 
-constexpr const char* kCalc3te =
-    "_Calc3te(Source1 as Integer, Source2 as Integer, Source3 as Integer, Source4 as Integer, "
-    "Dest1 as Integer, Dest2 as Integer, Dest3 as Integer, Dest4 as Integer, Tolerance as double, "
-    "offsetByte as Integer = 0, Length as integer = 0)";
-constexpr const char* kCalc2teCMY =
-    "_Calc2teCMY(iByteMax as integer = 255, offsetByte as Integer = 0, Length as integer = 0, "
-    "WithSum0 as boolean = true)";
-constexpr const char* kSweep =
-    "_CalcLogSweepTableJQX(offsetByte as Integer, Z as integer, lw1 as integer, lw2 as integer, "
-    "T as double)";
-constexpr const char* kPolar =
-    "_ConvertPolarToCartesian(offsetByte as Integer, Z as integer, polarData as Memoryblock)";
+constexpr const char* kCalc3te = jqx::decl::Calc3te;
+constexpr const char* kCalc2teCMY = jqx::decl::Calc2teCMY;
+constexpr const char* kSweep = jqx::decl::CalcLogSweepTable;
+constexpr const char* kPolar = jqx::decl::ConvertPolarToCartesian;
 
 // Random pixels: about one in sixteen matches the key 128 +- 50%.
 void Calc3tePlugin(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "plugin/declarations.h"
 
 namespace jqxanchor {
 const void* Memchr(const uint8_t* p, size_t n, int value);
@@ -51,10 +52,7 @@ void MinPlugin(benchmark::State& state) {
   static const MinFn fn =
       jqxbench::Host()
           .method<bool(REALmemoryBlock, void*, void*, int64_t, bool, int64_t, int64_t)>(
-              "MemoryBlock",
-              "MinJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = "
-              "8, Signed as Boolean = false, offsetByte as Integer = 0, "
-              "lengthBytes as integer = 0) as boolean")
+              "MemoryBlock", jqx::decl::MinJQX)
           .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const Own& k = OwnBlocks(state.thread_index());
@@ -85,9 +83,7 @@ void MinAnchor(benchmark::State& state) {
 void FindPlugin(benchmark::State& state) {
   static const FindFn fn = jqxbench::Host()
                                .method<int64_t(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-                                   "MemoryBlock",
-                                   "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue "
-                                   "as integer) as integer")
+                                   "MemoryBlock", jqx::decl::FindByteJQX)
                                .raw();
   if (fn == nullptr) return state.SkipWithError("not registered");
   const Own& k = OwnBlocks(state.thread_index());

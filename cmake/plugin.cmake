@@ -80,12 +80,14 @@ elseif(UNIX)
     target_link_options(MemoryBlockJQX PRIVATE -static-libstdc++ -Wl,--wrap=log)
   endif()
 endif()
-target_link_libraries(MemoryBlockJQX PRIVATE m)
+# musl's mathematics functions, which the Windows library calls (frame/maths.h);
+# elsewhere nothing takes them from the archive.
+target_link_libraries(MemoryBlockJQX PRIVATE jqx_musl_math m)
 
 # The same sources as a static library, for tests of internal helpers.
 add_library(jqx_plugin_static STATIC $<TARGET_OBJECTS:jqx_plugin_objects>)
 target_include_directories(jqx_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(jqx_plugin_static PUBLIC m)
+target_link_libraries(jqx_plugin_static PUBLIC jqx_musl_math m)
 if(WIN32)
   target_sources(jqx_plugin_static PRIVATE ${PROJECT_SOURCE_DIR}/frame/log_stderr.cpp)
 endif()

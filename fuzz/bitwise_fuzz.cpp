@@ -21,6 +21,7 @@
 #include "extensions/bits/bitwise_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
+#include "plugin/declarations.h"
 #include "reference/bits_reference.h"
 #include "simd/level.h"
 
@@ -102,37 +103,24 @@ void Methods(Input& in) {
   REALmemoryBlock r = nullptr;
   switch (member) {
     case 0:
-      r = h.method<Pair>(
-          "MemoryBlock",
-          "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t,
-                                                                                            d);
+      r = h.method<Pair>("MemoryBlock", jqx::decl::BitwiseAndJQX)(s, t, d);
       break;
     case 1:
-      r = h.method<Pair>(
-          "MemoryBlock",
-          "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t, d);
+      r = h.method<Pair>("MemoryBlock", jqx::decl::BitwiseOrJQX)(s, t, d);
       break;
     case 2:
-      r = h.method<Pair>(
-          "MemoryBlock",
-          "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock")(s, t,
-                                                                                            d);
+      r = h.method<Pair>("MemoryBlock", jqx::decl::BitwiseXOrJQX)(s, t, d);
       break;
     case 3:
       r = h.method<REALmemoryBlock(REALmemoryBlock, int64_t, REALmemoryBlock)>(
-          "MemoryBlock", "ExtractBitsJQX(Mask as integer, Dest as memoryblock=nil) as memoryblock")(
-          s, mask, d);
+          "MemoryBlock", jqx::decl::ExtractBits64JQX)(s, mask, d);
       break;
     case 4:
-      r = h.method<Pair>(
-          "MemoryBlock",
-          "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock")(s, t, d);
+      r = h.method<Pair>("MemoryBlock", jqx::decl::AndBits64JQX)(s, t, d);
       break;
     default:
       r = h.method<REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, int64_t, REALmemoryBlock)>(
-          "MemoryBlock",
-          "AndBitsJQX(Second as memoryblock, Mask as integer, Dest as memoryblock=nil) as "
-          "memoryblock")(s, t, mask, d);
+          "MemoryBlock", jqx::decl::AndBitsMask64JQX)(s, t, mask, d);
       break;
   }
   Check(!h.take_exception().has_value(), "raised on valid blocks");

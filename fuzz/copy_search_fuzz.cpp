@@ -21,6 +21,7 @@
 #include "extensions/bytes/copy_search_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
+#include "plugin/declarations.h"
 #include "reference/copy_search_reference.h"
 #include "simd/level.h"
 
@@ -61,24 +62,17 @@ struct Methods {
     h = host::Instance::load({});
     find_bytes =
         h->method<int64_t(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t, int64_t)>(
-            "MemoryBlock",
-            "FindBytesJQX(srcOfs as Integer, maxBytes as Integer, target as MemoryBlock, targOfs "
-            "as Integer, targLen as Integer) as Integer");
+            "MemoryBlock", jqx::decl::findBytes2);
     find_string = h->method<int64_t(REALmemoryBlock, int64_t, int64_t, REALstring)>(
-        "MemoryBlock",
-        "FindStringJQX(srcOfs as Integer, maxBytes as Integer, target as String) as Integer");
+        "MemoryBlock", jqx::decl::findBytes1);
     find_byte = h->method<int64_t(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-        "MemoryBlock",
-        "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer");
+        "MemoryBlock", jqx::decl::FindByteJQX);
     find_not_byte = h->method<int64_t(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-        "MemoryBlock",
-        "FindNotByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer");
-    bytes_zero = h->method<bool(REALmemoryBlock, int64_t, int64_t)>(
-        "MemoryBlock", "BytesZeroJQX(srcOfs as Integer, numBytes as Integer) as Boolean");
+        "MemoryBlock", jqx::decl::FindNotByteJQX);
+    bytes_zero =
+        h->method<bool(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock", jqx::decl::BytesZeroJQX);
     bytes_equal = h->method<bool(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock, int64_t)>(
-        "MemoryBlock",
-        "BytesEqualJQX(srcOfs as Integer, numBytes as Integer, destBlk as MemoryBlock, destOfs as "
-        "Integer) as Boolean");
+        "MemoryBlock", jqx::decl::BytesEqualJQX);
     Check(find_bytes && find_string && find_byte && find_not_byte && bytes_zero && bytes_equal,
           "a method is not registered");
   }

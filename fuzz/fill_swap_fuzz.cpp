@@ -16,6 +16,7 @@
 #include "extensions/common/swap_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
+#include "plugin/declarations.h"
 #include "reference/fill_swap_reference.h"
 #include "simd/level.h"
 
@@ -34,15 +35,11 @@ struct Fixture {
       std::abort();
     });
     h = host::Instance::load({.version = 2019.1, .capture_log = false});
-    fill = h->method<Fill>("MemoryBlock",
-                           "FillBytesJQX(offset as integer, count as integer, value as integer)");
-    invert = h->method<Range>("MemoryBlock", "InvertBytesJQX(offset as integer, count as integer)");
-    reverse =
-        h->method<Range>("MemoryBlock", "SwapBytesJQX(offset as Integer, numBytes as Integer)");
-    swap16 =
-        h->method<Range>("MemoryBlock", "SwapBytes16JQX(offset as Integer, numBytes as Integer)");
-    swap32 =
-        h->method<Range>("MemoryBlock", "SwapBytes32JQX(offset as Integer, numBytes as Integer)");
+    fill = h->method<Fill>("MemoryBlock", jqx::decl::fillbytes);
+    invert = h->method<Range>("MemoryBlock", jqx::decl::InvertBytesJQX);
+    reverse = h->method<Range>("MemoryBlock", jqx::decl::swapBytes);
+    swap16 = h->method<Range>("MemoryBlock", jqx::decl::swapBytes16);
+    swap32 = h->method<Range>("MemoryBlock", jqx::decl::swapBytes32);
   }
 };
 

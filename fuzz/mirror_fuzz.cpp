@@ -22,6 +22,7 @@
 #include "extensions/common/swap_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
+#include "plugin/declarations.h"
 #include "reference/bits_reference.h"
 #include "simd/level.h"
 
@@ -165,10 +166,8 @@ void Methods(Input& in) {
   if (which < 3) {
     const int64_t unit = which == 2 ? 8 * dn : dn;
     const int64_t off = in.argument(unit), len = in.argument(unit);
-    static const char* const kDecl[] = {
-        "MirrorBitsInBytesJQX(offsetByte as Integer, lengthByte as integer)",
-        "MirrorBytesJQX(offsetByte as Integer = 0, lengthByte as integer = -1)",
-        "MirrorBitsJQX(offsetBit as Integer, lengthBit as integer)"};
+    static const char* const kDecl[] = {jqx::decl::MirrorBitsInBytesJQX, jqx::decl::MirrorBytesJQX,
+                                        jqx::decl::MirrorBitsJQX};
     h.method<Range>("MemoryBlock", kDecl[which])(d, off, len);
     result = !h.exception_pending();
     if (result) {
@@ -186,22 +185,16 @@ void Methods(Input& in) {
     const int64_t so = in.argument(su), dof = in.argument(du), count = in.argument(du / 2);
     const int64_t step = in.argument(su / 4), steps = in.argument(4);
     if (which == 3) {
-      result = h.method<Nth>("MemoryBlock",
-                             "CopyNthBytesJQX(source as memoryblock, SourceOffsetBytes as integer, "
-                             "DestinationOffsetBytes as integer, ByteCount as integer, StepCount "
-                             "as integer, NumberOfSteps as integer) as boolean")(
-          d, s, so, dof, count, step, steps);
+      result =
+          h.method<Nth>("MemoryBlock", jqx::decl::CopyNthBytes)(d, s, so, dof, count, step, steps);
       if (!h.exception_pending() && count > 0 && steps > 0) {
         // Group by group from the copies, as the method defines overlap.
         jqx_ref::CopyNthBytes(ed.data() + dof, rs.data() + so, static_cast<size_t>(count),
                               static_cast<ptrdiff_t>(step), static_cast<size_t>(steps));
       }
     } else {
-      result = h.method<Nth>("MemoryBlock",
-                             "CopyNthBitsJQX(source as memoryblock, SourceOffsetBits as integer, "
-                             "DestinationOffsetBits as integer, BitCount as integer, StepCount as "
-                             "integer, NumberOfSteps as integer) as boolean")(d, s, so, dof, count,
-                                                                              step, steps);
+      result =
+          h.method<Nth>("MemoryBlock", jqx::decl::CopyNthBits)(d, s, so, dof, count, step, steps);
       const bool copies = count > 0 && steps > 0;
       if (!h.exception_pending() && (copies || dof % 8 != 0)) {
         jqx_ref::CopyNthBits(ed.data(), static_cast<uint64_t>(dof), rs.data(),
@@ -214,10 +207,7 @@ void Methods(Input& in) {
     const int64_t count = in.argument(sn);
     const int64_t low = in.argument(255), high = in.argument(255);
     // Receiver s is read, d written.
-    result = h.method<Expand>("MemoryBlock",
-                              "ExpandBitsJQX(dest as memoryblock, SourceByteCount as integer, "
-                              "LowValue as integer = 0, HighValue as integer = 255) as boolean")(
-        s, d, count, low, high);
+    result = h.method<Expand>("MemoryBlock", jqx::decl::ExpandBitsJQX)(s, d, count, low, high);
     expectedResult = count >= 1;
     if (!h.exception_pending() && count >= 1) {
       int64_t n = (count + 3) / 4 * 4;

@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/host.h"
+#include "plugin/declarations.h"
 #include "reference/slicing_reference.h"
 
 namespace {
@@ -78,27 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   switch (which) {
     case 0: {
-      auto f = h.method<Block1>("MemoryBlock", "MidJQX(offset as integer) as Memoryblock");
+      auto f = h.method<Block1>("MemoryBlock", jqx::decl::getMid1);
       Check(result(f(mb, a)) == Slice(contents, a, slicing_ref::Mid(n, a, n)), "MidJQX(offset)");
       break;
     }
     case 1: {
-      auto f = h.method<REALmemoryBlock(REALmemoryBlock, int64_t, int64_t)>(
-          "MemoryBlock", "MidJQX(offset As Integer, length As Integer) as Memoryblock");
+      auto f = h.method<REALmemoryBlock(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock",
+                                                                            jqx::decl::getMid2);
       Check(result(f(mb, a, b)) == Slice(contents, a, slicing_ref::Mid(n, a, b)), "MidJQX");
       break;
     }
     case 2: {
-      auto l = h.method<Block1>("MemoryBlock", "LeftJQX(length as integer) as Memoryblock");
-      auto r = h.method<Block1>("MemoryBlock", "RightJQX(length As Integer) as Memoryblock");
+      auto l = h.method<Block1>("MemoryBlock", jqx::decl::getLeft);
+      auto r = h.method<Block1>("MemoryBlock", jqx::decl::getRight);
       const int64_t k = slicing_ref::Edge(n, a);
       Check(result(l(mb, a)) == Slice(contents, 0, k), "LeftJQX");
       Check(result(r(mb, a)) == Slice(contents, n - k, k), "RightJQX");
       break;
     }
     case 3: {
-      auto f = h.method<REALstring(REALmemoryBlock, int64_t, int64_t)>(
-          "MemoryBlock", "GetStringJQX(offset as Integer, numBytes as Integer) as String");
+      auto f = h.method<REALstring(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock",
+                                                                       jqx::decl::getString);
       REALstring s = f(mb, a, b);
       Check(h.balanced(), "references not balanced");
       const int64_t k = slicing_ref::StringRead(n, a, b);
@@ -109,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 4: {
-      auto f = h.method<void(REALmemoryBlock, REALstring, int64_t)>(
-          "MemoryBlock", "SetStringJQX(str as String, offset as Integer)");
+      auto f =
+          h.method<void(REALmemoryBlock, REALstring, int64_t)>("MemoryBlock", jqx::decl::setString);
       std::string text(in.byte() % 80, 'x');
       for (auto& c : text) c = static_cast<char>(in.byte());
       REALstring s = h.string(text, kREALTextEncodingUnknown);
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      const char* decl = "OSTypeJQX(offset as Integer) as String";
+      const char* decl = jqx::decl::getOSType;
       auto get = h.method<REALstring(REALmemoryBlock, int64_t)>("MemoryBlock", decl);
       auto set = h.setter<void(REALmemoryBlock, int64_t, REALstring)>("MemoryBlock", decl);
       const bool fits = slicing_ref::CodeFits(n, a);

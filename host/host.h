@@ -87,7 +87,7 @@ struct Options {
   std::vector<std::string> withdrawn{};        // entry names the resolver does not offer
   bool foreign_array_layout = false;           // arrays laid out where the probe does not look
   std::vector<std::string> unmakeable{};       // class names PluginNewInstance refuses
-  std::string plugin_path{};                   // default: the plugin this build made
+  std::string plugin_path{};                   // default: $JQX_PLUGIN, else this build's plugin
   bool capture_log = true;                     // keep the plugin's log lines (see above)
   bool string_data_unterminated = false;       // string data followed by 0x5A bytes, not zeros
   bool constructor_raises = false;             // a failed block constructor raises (see above)

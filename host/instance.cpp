@@ -442,7 +442,12 @@ std::unique_ptr<Instance> Instance::load(Options options) {
     Instances().insert(I);
   }
 
-  const std::string path = options.plugin_path.empty() ? JQX_PLUGIN_PATH : options.plugin_path;
+  // JQX_PLUGIN, when set, names the default instead: the suites run once
+  // more against the library the package holds.
+  const char* shipped = std::getenv("JQX_PLUGIN");
+  const std::string path = !options.plugin_path.empty()          ? options.plugin_path
+                           : shipped != nullptr && *shipped != 0 ? std::string(shipped)
+                                                                 : std::string(JQX_PLUGIN_PATH);
   // A copy of its own, so each instance gets fresh statics.
   LoadFailure failure = LoadFailure::kNone;
   std::string why;

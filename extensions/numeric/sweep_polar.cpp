@@ -1,12 +1,12 @@
 // Logarithmic sweep table and polar/cartesian conversion of float pairs.
 #include "extensions/numeric/sweep_polar.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "extensions/numeric/sweep_polar_internal.h"
 #include "frame/errors.h"
 #include "frame/glue.h"
+#include "frame/maths.h"
 
 namespace jqx::sweep_polar_internal {
 namespace {
@@ -24,17 +24,6 @@ inline void StorePair(uint8_t* p, float a, float b) {
   std::memcpy(p + 4, &b, 4);
 }
 
-// Sine and cosine from one call where the C library has it (its results equal
-// the separate calls').
-inline void SinCos(float a, float* s, float* c) {
-#if defined(__GLIBC__)
-  ::sincosf(a, s, c);
-#else
-  *s = std::sin(a);
-  *c = std::cos(a);
-#endif
-}
-
 struct Sweep {
   double r;  // ln(lw2 / lw1)
   double k;  // phase scale
@@ -43,9 +32,9 @@ struct Sweep {
 
 // The single-precision steps of one entry, from the double product R * t.
 inline float SweepSample(const Sweep& w, float rt) {
-  const float e = std::exp(rt) - 1.0f;
+  const float e = maths::exp(rt) - 1.0f;
   const float phase = static_cast<float>(static_cast<double>(e) * w.k);
-  return std::sin(phase) * kAmplitude;
+  return maths::sin(phase) * kAmplitude;
 }
 
 inline void SweepEntry(const Sweep& w, uint8_t* out, size_t i) {
@@ -73,14 +62,14 @@ void SweepPairs(const Sweep& w, uint8_t* out, size_t n) {
 inline void PolarEntry(uint8_t* dst, const uint8_t* src) {
   float r, theta, s, c;
   LoadPair(src, &r, &theta);
-  SinCos(theta, &s, &c);
+  maths::sincos(theta, &s, &c);
   StorePair(dst, r * c, r * s);
 }
 
 inline void CartesianEntry(uint8_t* dst, const uint8_t* src) {
   float x, y;
   LoadPair(src, &x, &y);
-  StorePair(dst, std::sqrt(x * x + y * y), std::atan2(y, x));
+  StorePair(dst, maths::sqrt(x * x + y * y), maths::atan2(y, x));
 }
 
 // Two entries per step read both before writing either; that matches the
@@ -119,7 +108,7 @@ size_t EntriesFit(int64_t size, int64_t offset, int64_t z) {
 
 void SweepTable(uint8_t* out, size_t n, int64_t lw1, int64_t lw2, double per_unit) {
   Sweep w;
-  w.r = std::log(static_cast<double>(lw2) / static_cast<double>(lw1));
+  w.r = maths::log(static_cast<double>(lw2) / static_cast<double>(lw1));
   w.k = (static_cast<double>(lw1) * kTwoPi) / w.r;
   w.per_unit = per_unit;
   SweepPairs(w, out, n);

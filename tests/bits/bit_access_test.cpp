@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/declarations.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
@@ -16,17 +17,14 @@ class BitAccess : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    get = h().method<int64_t(REALmemoryBlock, uint64_t)>("MemoryBlock",
-                                                         "GetBitJQX(Bit as UInt64) as Integer");
-    isSet = h().method<bool(REALmemoryBlock, uint64_t)>("MemoryBlock",
-                                                        "IsBitSetJQX(Bit as UInt64) as Boolean");
-    setTo = h().method<void(REALmemoryBlock, uint64_t, int64_t)>(
-        "MemoryBlock", "SetBitJQX(Bit as UInt64, Value as Integer)");
-    set = h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", "SetBitJQX(Bit as UInt64)");
-    setBool = h().method<void(REALmemoryBlock, uint64_t, bool)>(
-        "MemoryBlock", "SetBitJQX(Bit as UInt64, Value as Boolean)");
-    clear =
-        h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", "ClearBitJQX(Bit as UInt64)");
+    get = h().method<int64_t(REALmemoryBlock, uint64_t)>("MemoryBlock", jqx::decl::GetBitJQX);
+    isSet = h().method<bool(REALmemoryBlock, uint64_t)>("MemoryBlock", jqx::decl::IsBitSetJQX);
+    setTo =
+        h().method<void(REALmemoryBlock, uint64_t, int64_t)>("MemoryBlock", jqx::decl::SetBitJQX3);
+    set = h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", jqx::decl::SetBitJQX2);
+    setBool =
+        h().method<void(REALmemoryBlock, uint64_t, bool)>("MemoryBlock", jqx::decl::SetBitJQXB);
+    clear = h().method<void(REALmemoryBlock, uint64_t)>("MemoryBlock", jqx::decl::ClearBitJQX);
   }
 
   host::Fn<int64_t(REALmemoryBlock, uint64_t)> get;

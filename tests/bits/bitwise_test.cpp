@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extensions/bits/bitwise_internal.h"
+#include "plugin/declarations.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -200,23 +201,14 @@ class BitwiseMethods : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     extract = h().method<REALmemoryBlock(REALmemoryBlock, int64_t, REALmemoryBlock)>(
-        "MemoryBlock", "ExtractBitsJQX(Mask as integer, Dest as memoryblock=nil) as memoryblock");
-    andBits = h().method<Pair>(
-        "MemoryBlock", "AndBitsJQX(Second as memoryblock, Dest as memoryblock=nil) as memoryblock");
+        "MemoryBlock", jqx::decl::ExtractBits64JQX);
+    andBits = h().method<Pair>("MemoryBlock", jqx::decl::AndBits64JQX);
     andBitsMask =
         h().method<REALmemoryBlock(REALmemoryBlock, REALmemoryBlock, int64_t, REALmemoryBlock)>(
-            "MemoryBlock",
-            "AndBitsJQX(Second as memoryblock, Mask as integer, Dest as memoryblock=nil) as "
-            "memoryblock");
-    bitAnd = h().method<Pair>(
-        "MemoryBlock",
-        "BitwiseAndJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
-    bitOr = h().method<Pair>(
-        "MemoryBlock",
-        "BitwiseOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
-    bitXor = h().method<Pair>(
-        "MemoryBlock",
-        "BitwiseXOrJQX(Second as MemoryBlock, Dest as MemoryBlock = nil) as MemoryBlock");
+            "MemoryBlock", jqx::decl::AndBitsMask64JQX);
+    bitAnd = h().method<Pair>("MemoryBlock", jqx::decl::BitwiseAndJQX);
+    bitOr = h().method<Pair>("MemoryBlock", jqx::decl::BitwiseOrJQX);
+    bitXor = h().method<Pair>("MemoryBlock", jqx::decl::BitwiseXOrJQX);
   }
 
   // Calls a member; the mask goes to the two members that take one.

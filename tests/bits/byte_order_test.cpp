@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "extensions/common/swap_internal.h"
+#include "plugin/declarations.h"
 #include "reference/byte_order_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -246,11 +247,11 @@ TEST_F(ByteOrderHost, ScalarMembersAsRegistered) {
   CheckRegistered<int16_t, uint16_t>(h(), kS16, "Int16");
   CheckRegistered<uint16_t, uint16_t>(h(), kU16, "UInt16");
 
-  auto s32 = h().method<int32_t(int32_t)>("", "EndianS32_BtoNJQX(n as Int32) as Int32");
+  auto s32 = h().method<int32_t(int32_t)>("", jqx::decl::rbEndianS32_BtoN);
   EXPECT_EQ(s32(0x01020304), 0x04030201);
   EXPECT_EQ(s32(1), 16777216);
   EXPECT_EQ(s32(-2), -16777217);
-  auto s16 = h().method<int16_t(int16_t)>("", "EndianS16_BtoNJQX(n as Int16) as Int16");
+  auto s16 = h().method<int16_t(int16_t)>("", jqx::decl::rbEndianS16_BtoN);
   EXPECT_EQ(s16(0x0080), -32768);
 }
 
@@ -378,7 +379,7 @@ TEST_P(ByteOrderForms, BothFormsConvert) {
   auto mb = h().guarded_block(Bytes{1, 2, 3, 4, 5, 6, 7, 8});
   u16(mb, 1, 2);
   EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{1, 3, 2, 5, 4, 6, 7, 8}));
-  auto swap32 = h().method<uint32_t(uint32_t)>("", "EndianSwap32JQX(n as UInt32) as UInt32");
+  auto swap32 = h().method<uint32_t(uint32_t)>("", jqx::decl::rbEndianSwap32);
   ASSERT_TRUE(swap32);
   EXPECT_EQ(swap32(0x01020304u), 0x04030201u);
 }

@@ -12,6 +12,7 @@
 
 #include "extensions/bits/mirror_internal.h"
 #include "extensions/common/swap_internal.h"
+#include "plugin/declarations.h"
 #include "reference/bits_reference.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
@@ -185,26 +186,12 @@ class MirrorMethods : public HostTest {
 
   void SetUp() override {
     HostTest::SetUp();
-    bitsInBytes = h().method<Range>(
-        "MemoryBlock", "MirrorBitsInBytesJQX(offsetByte as Integer, lengthByte as integer)");
-    bytes = h().method<Range>(
-        "MemoryBlock", "MirrorBytesJQX(offsetByte as Integer = 0, lengthByte as integer = -1)");
-    bits = h().method<Range>("MemoryBlock",
-                             "MirrorBitsJQX(offsetBit as Integer, lengthBit as integer)");
-    nthBytes = h().method<Nth>(
-        "MemoryBlock",
-        "CopyNthBytesJQX(source as memoryblock, SourceOffsetBytes as integer, "
-        "DestinationOffsetBytes as integer, ByteCount as integer, StepCount as integer, "
-        "NumberOfSteps as integer) as boolean");
-    nthBits = h().method<Nth>(
-        "MemoryBlock",
-        "CopyNthBitsJQX(source as memoryblock, SourceOffsetBits as integer, "
-        "DestinationOffsetBits as integer, BitCount as integer, StepCount as integer, "
-        "NumberOfSteps as integer) as boolean");
-    expand = h().method<Expand>(
-        "MemoryBlock",
-        "ExpandBitsJQX(dest as memoryblock, SourceByteCount as integer, LowValue as integer = 0, "
-        "HighValue as integer = 255) as boolean");
+    bitsInBytes = h().method<Range>("MemoryBlock", jqx::decl::MirrorBitsInBytesJQX);
+    bytes = h().method<Range>("MemoryBlock", jqx::decl::MirrorBytesJQX);
+    bits = h().method<Range>("MemoryBlock", jqx::decl::MirrorBitsJQX);
+    nthBytes = h().method<Nth>("MemoryBlock", jqx::decl::CopyNthBytes);
+    nthBits = h().method<Nth>("MemoryBlock", jqx::decl::CopyNthBits);
+    expand = h().method<Expand>("MemoryBlock", jqx::decl::ExpandBitsJQX);
   }
 
  public:

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/declarations.h"
 #include "reference/copy_search_reference.h"
 #include "simd/cache.h"
 #include "support/bytes.h"
@@ -23,35 +24,19 @@ using namespace std::string_literals;
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-constexpr const char* kFindValues =
-    "FindByteJQX(values() as UInt8, StartByteOffset as Integer = 0) as Integer";
-constexpr const char* kBytesEqual =
-    "BytesEqualJQX(srcOfs as Integer, numBytes as Integer, destBlk as MemoryBlock, destOfs as "
-    "Integer) as Boolean";
-constexpr const char* kBytesZero =
-    "BytesZeroJQX(srcOfs as Integer, numBytes as Integer) as Boolean";
-constexpr const char* kFindNotByte =
-    "FindNotByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer";
-constexpr const char* kFindByte =
-    "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer";
-constexpr const char* kCopyWithin =
-    "CopyBytesJQX(srcOfs as Integer, numBytes as Integer, destOfs as Integer)";
-constexpr const char* kCopyBlocks =
-    "CopyBytesJQX(srcOfs as Integer, numBytes as Integer, destBlk as MemoryBlock, destOfs as "
-    "Integer)";
-constexpr const char* kToPtr =
-    "CopyBytesToMacPtrJQX(srcOfs as Integer, numBytes as Integer, destPtr as Ptr)";
-constexpr const char* kFromPtr =
-    "CopyBytesFromMacPtrJQX(srcPtr as Ptr, numBytes as Integer, destOfs as Integer)";
-constexpr const char* kToHandle =
-    "CopyBytesToMacHandleJQX(srcOfs as Integer, numBytes as Integer, destHandle as Integer)";
-constexpr const char* kFromHandle =
-    "CopyBytesFromMacHandleJQX(srcHandle as Integer, numBytes as Integer, destOfs as Integer)";
-constexpr const char* kFindString =
-    "FindStringJQX(srcOfs as Integer, maxBytes as Integer, target as String) as Integer";
-constexpr const char* kFindBytes =
-    "FindBytesJQX(srcOfs as Integer, maxBytes as Integer, target as MemoryBlock, targOfs as "
-    "Integer, targLen as Integer) as Integer";
+constexpr const char* kFindValues = jqx::decl::FindByteArray;
+constexpr const char* kBytesEqual = jqx::decl::BytesEqualJQX;
+constexpr const char* kBytesZero = jqx::decl::BytesZeroJQX;
+constexpr const char* kFindNotByte = jqx::decl::FindNotByteJQX;
+constexpr const char* kFindByte = jqx::decl::FindByteJQX;
+constexpr const char* kCopyWithin = jqx::decl::copyBytes1;
+constexpr const char* kCopyBlocks = jqx::decl::copyBytes2;
+constexpr const char* kToPtr = jqx::decl::toMacPtr;
+constexpr const char* kFromPtr = jqx::decl::fromMacPtr;
+constexpr const char* kToHandle = jqx::decl::toMacHdl;
+constexpr const char* kFromHandle = jqx::decl::fromMacHdl;
+constexpr const char* kFindString = jqx::decl::findBytes1;
+constexpr const char* kFindBytes = jqx::decl::findBytes2;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 

@@ -13,6 +13,7 @@
 
 #include "extensions/bytes/fill_swap_internal.h"
 #include "extensions/common/swap_internal.h"
+#include "plugin/declarations.h"
 #include "reference/fill_swap_reference.h"
 #include "simd/cache.h"
 #include "support/bytes.h"
@@ -69,12 +70,11 @@ using Bytes = std::vector<uint8_t>;
 using Range = void(REALmemoryBlock, int64_t, int64_t);
 using Fill = void(REALmemoryBlock, int64_t, int64_t, int64_t);
 
-constexpr const char* kFillDecl =
-    "FillBytesJQX(offset as integer, count as integer, value as integer)";
-constexpr const char* kInvertDecl = "InvertBytesJQX(offset as integer, count as integer)";
-constexpr const char* kReverseDecl = "SwapBytesJQX(offset as Integer, numBytes as Integer)";
-constexpr const char* kSwap16Decl = "SwapBytes16JQX(offset as Integer, numBytes as Integer)";
-constexpr const char* kSwap32Decl = "SwapBytes32JQX(offset as Integer, numBytes as Integer)";
+constexpr const char* kFillDecl = jqx::decl::fillbytes;
+constexpr const char* kInvertDecl = jqx::decl::InvertBytesJQX;
+constexpr const char* kReverseDecl = jqx::decl::swapBytes;
+constexpr const char* kSwap16Decl = jqx::decl::swapBytes16;
+constexpr const char* kSwap32Decl = jqx::decl::swapBytes32;
 
 class FillSwapHost : public HostTest {
  protected:

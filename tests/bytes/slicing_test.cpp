@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extensions/bytes/slicing_internal.h"
+#include "plugin/declarations.h"
 #include "reference/slicing_reference.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
@@ -97,16 +98,16 @@ TEST(SlicingCode, FromTextPadsShortValuesAndIgnoresTheRest) {
 
 // ---------------------------------------------------------------- through the host
 
-constexpr const char* kAddress = "AddressJQX(offset as Int64 = 0) as UInt64";
-constexpr const char* kAddressPtr = "AddressPtrJQX(offset as Int64 = 0) as Ptr";
-constexpr const char* kOSType = "OSTypeJQX(offset as Integer) as String";
-constexpr const char* kGetString = "GetStringJQX(offset as Integer, numBytes as Integer) as String";
-constexpr const char* kSetString = "SetStringJQX(str as String, offset as Integer)";
-constexpr const char* kMid1 = "MidJQX(offset as integer) as Memoryblock";
-constexpr const char* kMid2 = "MidJQX(offset As Integer, length As Integer) as Memoryblock";
-constexpr const char* kLeft = "LeftJQX(length as integer) as Memoryblock";
-constexpr const char* kRight = "RightJQX(length As Integer) as Memoryblock";
-constexpr const char* kAppend = "AppendJQX(other as Memoryblock) as Memoryblock";
+constexpr const char* kAddress = jqx::decl::AddressJQX;
+constexpr const char* kAddressPtr = jqx::decl::AddressPtrJQX;
+constexpr const char* kOSType = jqx::decl::getOSType;
+constexpr const char* kGetString = jqx::decl::getString;
+constexpr const char* kSetString = jqx::decl::setString;
+constexpr const char* kMid1 = jqx::decl::getMid1;
+constexpr const char* kMid2 = jqx::decl::getMid2;
+constexpr const char* kLeft = jqx::decl::getLeft;
+constexpr const char* kRight = jqx::decl::getRight;
+constexpr const char* kAppend = jqx::decl::getAppend;
 
 class Slicing : public HostTest {
  protected:

@@ -1,6 +1,9 @@
 // The class MemoryBlockJQX through the host: its state table, its failure
 // table, the copies its constructors make and the references its view holds.
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/declarations.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -32,17 +36,17 @@ class MemoryBlockJQXTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     constexpr const char* C = "MemoryBlockJQX";
-    resize = h().method<bool(REALobject, int64_t)>(C, "Resize(Size as Int64) as boolean");
-    close = h().method<void(REALobject)>(C, "Close");
-    create = h().method<bool(REALobject, int64_t)>(C, "Create(size as Int64) as boolean");
-    ctor = h().method<void(REALobject)>(C, "Constructor");
-    ctorSize = h().method<void(REALobject, int64_t)>(C, "Constructor(Size as Int64)");
-    ctorMem = h().method<void(REALobject, REALmemoryBlock)>(C, "Constructor(Mem as MemoryBlock)");
+    resize = h().method<bool(REALobject, int64_t)>(C, jqx::decl::Resize);
+    close = h().method<void(REALobject)>(C, jqx::decl::MemClose);
+    create = h().method<bool(REALobject, int64_t)>(C, jqx::decl::CreateMem);
+    ctor = h().method<void(REALobject)>(C, jqx::decl::Constructor);
+    ctorSize = h().method<void(REALobject, int64_t)>(C, jqx::decl::ConstructorSize);
+    ctorMem = h().method<void(REALobject, REALmemoryBlock)>(C, jqx::decl::ConstructorMem);
     ctorMemSize = h().method<void(REALobject, REALmemoryBlock, int64_t, int64_t)>(
-        C, "Constructor(Mem as MemoryBlock, Size as Int64, Offset as Int64 = 0)");
-    ctorStr = h().method<void(REALobject, REALstring)>(C, "Constructor(Str as String)");
+        C, jqx::decl::ConstructorMemSize);
+    ctorStr = h().method<void(REALobject, REALstring)>(C, jqx::decl::ConstructorStr);
     ctorStrSize = h().method<void(REALobject, REALstring, int64_t, int64_t)>(
-        C, "Constructor(Str as String, Size as Int64, Offset as Int64 = 0)");
+        C, jqx::decl::ConstructorStrSize);
     address = Getter<int64_t>("Address");
     size = Getter<int64_t>("Size");
     memory = Getter<REALmemoryBlock>("Memory");
@@ -90,6 +94,33 @@ class MemoryBlockJQXTest : public HostTest {
   host::Fn<REALmemoryBlock(REALobject, intptr_t)> memory;
 };
 
+#if defined(__GLIBC__)
+// The bytes the C heap has handed out and not taken back, as glibc counts them.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Every constructor that replaces the storage of a used object frees the old
+// one: a hundred rounds of each leave the heap as it was, give or take the
+// host's own records (a leak would keep 100 x 3 x 256 KiB).
+TEST_F(MemoryBlockJQXTest, ReplacedStorageGoesBackToTheHeap) {
+  constexpr int64_t kBytes = 256 * 1024;
+  REALobject obj = Allocated(kBytes);
+  REALmemoryBlock source = h().block(kBytes, 0x5A);
+  REALstring text = h().string(std::string(kBytes, 'a'));
+  const size_t before = HeapInUse();
+  for (int round = 0; round < 100; ++round) {
+    ctorSize(obj, kBytes);
+    ctorMemSize(obj, source, kBytes, 0);
+    ctorStrSize(obj, text, kBytes, 0);
+  }
+  EXPECT_EQ(size(obj, 0), kBytes);
+  const size_t after = HeapInUse();
+  EXPECT_LT(after, before + 4 * static_cast<size_t>(kBytes)) << "in use before " << before;
+}
+#endif
+
 TEST_F(MemoryBlockJQXTest, NewObjectIsEmptyAndClosingItDoesNothing) {
   REALobject obj = NewObject();
   ExpectEmpty(obj);
@@ -109,8 +140,7 @@ TEST_F(MemoryBlockJQXTest, SizedConstructorGivesZeroedStorageSharedWithItsView) 
   EXPECT_EQ(h().size(view), 0);  // a view of unknown size
   // Bytes written through Memory read back through a block made from Address.
   h().data(view)[5] = 0xAB;
-  auto fromPtr = h().method<REALmemoryBlock(int64_t)>(
-      "", "NewMemoryBlockFromPtrJQX(ptr as integer) as MemoryBlock");
+  auto fromPtr = h().method<REALmemoryBlock(int64_t)>("", jqx::decl::newMemoryblockPtr);
   REALmemoryBlock other = fromPtr(address(obj, 0));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(h().data(other)[5], 0xAB);

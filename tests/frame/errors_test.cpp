@@ -17,6 +17,7 @@
 #include "frame/glue.h"
 #include "frame/plugin_state.h"
 #include "frame_support.h"
+#include "plugin/declarations.h"
 #include "support/host_test.h"
 
 namespace {
@@ -179,8 +180,7 @@ TEST(DebugLogTest, SetterTakesAnyNonZeroByteAsTrue) {
 class FailingBlockTest : public HostTest {
  protected:
   REALmemoryBlock MakeFailingBlock() {
-    auto make = h().method<REALmemoryBlock(void*, int64_t)>(
-        "", "NewMemoryBlockWithBytesJQX(Data as Ptr, size as Integer) as MemoryBlock");
+    auto make = h().method<REALmemoryBlock(void*, int64_t)>("", jqx::decl::newMemoryblockPtrCopy);
     uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     h().fail_creation(1);
     return make(bytes, 8);

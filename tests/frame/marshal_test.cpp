@@ -13,6 +13,7 @@
 #include "frame/glue.h"
 #include "frame/plugin_state.h"
 #include "frame_support.h"
+#include "plugin/declarations.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -179,10 +180,9 @@ TEST_F(StaticMarshalTest, BuildUnicodeStringRefusals) {
 using MarshalGlobalsTest = HostVersionTest;
 
 TEST_P(MarshalGlobalsTest, NewBlocksFromAddresses) {
-  auto fromPtr = h().method<REALmemoryBlock(int64_t)>(
-      "", "NewMemoryBlockFromPtrJQX(ptr as integer) as MemoryBlock");
-  auto withBytes = h().method<REALmemoryBlock(void*, int64_t)>(
-      "", "NewMemoryBlockWithBytesJQX(Data as Ptr, size as Integer) as MemoryBlock");
+  auto fromPtr = h().method<REALmemoryBlock(int64_t)>("", jqx::decl::newMemoryblockPtr);
+  auto withBytes =
+      h().method<REALmemoryBlock(void*, int64_t)>("", jqx::decl::newMemoryblockPtrCopy);
   uint8_t bytes[6] = {6, 5, 4, 3, 2, 1};
 
   EXPECT_EQ(fromPtr(0), nullptr);

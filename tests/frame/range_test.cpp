@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "plugin/declarations.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -110,25 +111,20 @@ TEST_F(WrappedRanges, TouchNothingOnABlockOfUnknownSize) {
   REALmemoryBlock foreign = h().foreign_block(h().data(memory));
 
   auto scale = h().method<void(REALmemoryBlock, double, int64_t, int64_t, int64_t)>(
-      "MemoryBlock",
-      "MultiplyUInt8JQX(Factor as double, offsetByte as Integer = 0, lengthBytes as integer = 0, "
-      "MultiplyOnlyOver as Integer = -1)");
+      "MemoryBlock", jqx::decl::MultiplyUInt8JQX);
   scale(foreign, 3.0, 1, K, -1);
   ExpectNoException();
-  auto fill = h().method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-      "MemoryBlock", "FillBytesJQX(offset as integer, count as integer, value as integer)");
+  auto fill = h().method<void(REALmemoryBlock, int64_t, int64_t, int64_t)>("MemoryBlock",
+                                                                           jqx::decl::fillbytes);
   fill(foreign, 1, K, 0);
   ExpectNoException();
-  for (const char* clipped : {"InvertBytesJQX(offset as integer, count as integer)",
-                              "SwapBytes32JQX(offset as Integer, numBytes as Integer)",
-                              "EndianU16_BtoLJQX(offset as integer,count as integer)"}) {
+  for (const char* clipped :
+       {jqx::decl::InvertBytesJQX, jqx::decl::swapBytes32, jqx::decl::memEndianU16_BtoL}) {
     SCOPED_TRACE(clipped);
     h().method<Range>("MemoryBlock", clipped)(foreign, 2, K);
     ExpectNoException();
   }
-  h().method<Range>("MemoryBlock",
-                    "MirrorBitsInBytesJQX(offsetByte as Integer, lengthByte as "
-                    "integer)")(foreign, 1, K);
+  h().method<Range>("MemoryBlock", jqx::decl::MirrorBitsInBytesJQX)(foreign, 1, K);
   ExpectException("OutOfBoundsException",
                   "The parameter lengthByte to method MirrorBitsInBytesJQX is too big. Range is 0 "
                   "to 9223372036854775806, but value is 9223372036854775807.");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "plugin/declarations.h"
 #include "support/host_test.h"
 
 namespace {
@@ -16,16 +17,14 @@ struct Good {
 
 TEST(HostDeclarations, ParsesWhatPluginsRegister) {
   const Good cases[] = {
-      {"Close", "Close"},
-      {"Constructor", "Constructor"},
+      {jqx::decl::MemClose, jqx::decl::MemClose},
+      {jqx::decl::Constructor, jqx::decl::Constructor},
       {"Foo()", "Foo()"},
       {"Foo as Integer", "Foo as Integer"},
       {"_Calc3te(Tolerance as double, offsetByte as Integer = 0)",
        "_Calc3te(Tolerance as double, offsetByte as Integer = 0)"},
-      {"EndianS32_BtoNJQX(offset as integer,count as integer)",
-       "EndianS32_BtoNJQX(offset as integer, count as integer)"},
-      {"FindByteJQX(values() as UInt8, StartByteOffset as Integer = 0) as Integer",
-       "FindByteJQX(values() as UInt8, StartByteOffset as Integer = 0) as Integer"},
+      {jqx::decl::memEndianS32_BtoN, "EndianS32_BtoNJQX(offset as integer, count as integer)"},
+      {jqx::decl::FindByteArray, jqx::decl::FindByteArray},
       {"OSTypeJQX(EXTENDS ref as MemoryBlock, offset as Integer, Assigns value as String)",
        "OSTypeJQX(extends ref as MemoryBlock, offset as Integer, assigns value as String)"},
       {"  LenB( s as string ) as integer ", "LenB(s as string) as integer"},

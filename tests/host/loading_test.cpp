@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "plugin/declarations.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -16,12 +17,12 @@ TEST_P(HostLoading, FindsMethodsAndGlobalsInEitherForm) {
   EXPECT_EQ(h().form(), module ? "module" : "class-extension");
   EXPECT_TRUE(h().registration_errors().empty());
 
-  auto swap16 = h().method<uint16_t(uint16_t)>("", "EndianSwap16JQX(n as UInt16) as UInt16");
+  auto swap16 = h().method<uint16_t(uint16_t)>("", jqx::decl::rbEndianSwap16);
   ASSERT_TRUE(swap16);
   EXPECT_EQ(swap16(0x1234), 0x3412);
 
-  auto inPlace = h().method<void(REALmemoryBlock, int64_t, int64_t)>(
-      "MemoryBlock", "EndianSwap16JQX(offset as integer,count as integer)");
+  auto inPlace = h().method<void(REALmemoryBlock, int64_t, int64_t)>("MemoryBlock",
+                                                                     jqx::decl::memEndianSwap16);
   ASSERT_TRUE(inPlace);
   REALmemoryBlock mb = h().guarded_block({1, 2, 3, 4});
   inPlace(mb, 0, 2);
@@ -39,17 +40,16 @@ TEST_F(HostLookups, ReportsAMissingMethodWithItsNamesakes) {
   auto f = h().method<uint16_t(uint16_t)>("", "EndianSwap16JQX(x as UInt16) as UInt16");
   EXPECT_FALSE(f);
   EXPECT_TRUE(failures.Has("no registered method"));
-  EXPECT_TRUE(failures.Has("EndianSwap16JQX(n as UInt16) as UInt16"));
+  EXPECT_TRUE(failures.Has(jqx::decl::rbEndianSwap16));
   f(1);  // a call through a method that was not found is a failure, not a crash
   EXPECT_EQ(failures.messages().size(), 2u);
 }
 
 TEST_F(HostLookups, ReportsASignatureThatDoesNotFitTheDeclaration) {
   ScopedHostFailures failures;
-  auto wrongWidth = h().method<uint32_t(uint16_t)>("", "EndianSwap16JQX(n as UInt16) as UInt16");
+  auto wrongWidth = h().method<uint32_t(uint16_t)>("", jqx::decl::rbEndianSwap16);
   EXPECT_FALSE(wrongWidth);
-  auto noReceiver = h().method<void(int64_t, int64_t)>(
-      "MemoryBlock", "EndianSwap16JQX(offset as integer,count as integer)");
+  auto noReceiver = h().method<void(int64_t, int64_t)>("MemoryBlock", jqx::decl::memEndianSwap16);
   EXPECT_FALSE(noReceiver);
   ASSERT_EQ(failures.messages().size(), 2u);
   EXPECT_TRUE(failures.Has("declared as uint16(uint16), looked up as uint32(uint16)"));

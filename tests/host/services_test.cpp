@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/declarations.h"
 #include "support/host_test.h"
 
 namespace {
@@ -220,8 +221,7 @@ TEST(HostCounts, LeanServicesTouchOnlyTheObjectAndCheckedCallsStillRecord) {
   // A checked call keeps every record: a method that locks and unlocks its
   // receiver leaves the balance even.
   auto find = inst->method<int64_t(REALmemoryBlock, int64_t, int64_t, int64_t)>(
-      "MemoryBlock",
-      "FindByteJQX(srcOfs as Integer, numBytes as Integer, byteValue as integer) as integer");
+      "MemoryBlock", jqx::decl::FindByteJQX);
   EXPECT_EQ(find(mb, 0, 3, 3), 2);
   EXPECT_TRUE(inst->balanced());
 

@@ -12,6 +12,7 @@
 
 #include "extensions/numeric/minmax_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
+#include "plugin/declarations.h"
 #include "reference/numeric_reference.h"
 #include "simd/level.h"
 #include "support/bytes.h"
@@ -166,12 +167,8 @@ TEST(MinMaxKernel, OtherWidthsDoNothing) {
 // ---------------------------------------------------------------- methods
 
 using MinMaxFn = bool(REALmemoryBlock, void*, void*, int64_t, bool, int64_t, int64_t);
-constexpr const char* kMin =
-    "MinJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
-    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
-constexpr const char* kMax =
-    "MaxJQX(firstMem as Ptr, secondMem as Ptr, BitSize as integer = 8, Signed as Boolean = "
-    "false, offsetByte as Integer = 0, lengthBytes as integer = 0) as boolean";
+constexpr const char* kMin = jqx::decl::MinJQX;
+constexpr const char* kMax = jqx::decl::MaxJQX;
 
 class MinMaxTest : public HostTest {
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extensions/numeric/pixels_internal.h"
+#include "plugin/declarations.h"
 #include "reference/pixels_reference.h"
 #include "simd/level.h"
 #include "support/bytes.h"
@@ -182,16 +183,9 @@ TEST(PixelsKernel, PixelCountCoversThePartialLastPixelInsideTheBlock) {
 
 // ---------------------------------------------------------------- through the host
 
-constexpr const char* kCalc3te =
-    "_Calc3te(Source1 as Integer, Source2 as Integer, Source3 as Integer, Source4 as Integer, "
-    "Dest1 as Integer, Dest2 as Integer, Dest3 as Integer, Dest4 as Integer, Tolerance as double, "
-    "offsetByte as Integer = 0, Length as integer = 0)";
-constexpr const char* kCalc2teCMY =
-    "_Calc2teCMY(iByteMax as integer = 255, offsetByte as Integer = 0, Length as integer = 0, "
-    "WithSum0 as boolean = true)";
-constexpr const char* kCalc2teCMYK =
-    "_Calc2teCMYK(iByteMax as integer = 255, offsetByte as Integer = 0, Length as integer = 0, "
-    "WithSum0 as boolean = true)";
+constexpr const char* kCalc3te = jqx::decl::Calc3te;
+constexpr const char* kCalc2teCMY = jqx::decl::Calc2teCMY;
+constexpr const char* kCalc2teCMYK = jqx::decl::Calc2teCMYK;
 
 using Calc3teSig = void(REALmemoryBlock, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t,
                         int64_t, int64_t, double, int64_t, int64_t);

@@ -13,6 +13,7 @@
 
 #include "extensions/numeric/sample_width_internal.h"
 #include "extensions/numeric/stream_store_internal.h"
+#include "plugin/declarations.h"
 #include "reference/numeric_reference.h"
 #include "simd/level.h"
 #include "support/bytes.h"
@@ -225,13 +226,9 @@ TEST(SampleWidthKernels, Pack12MatchesTheSampleRule) {
 // ---------------------------------------------------------------- methods
 
 using Copy = void(REALmemoryBlock, REALmemoryBlock, int64_t, int64_t, int64_t, int64_t);
-constexpr const char* kToByte =
-    "CopyUShortToByteJQX(dest as memoryblock, SourceOffset as integer, DestinationOffset as "
-    "integer, ByteCount as integer, divisor as integer)";
-constexpr const char* kToUShort =
-    "CopyByteToUShortJQX(dest as memoryblock, SourceOffset as integer, DestinationOffset as "
-    "integer, ByteCount as integer, divisor as integer)";
-constexpr const char* kPack12 = "ConvertRGB12BitTo8BitJQX(Width as Integer)";
+constexpr const char* kToByte = jqx::decl::CopyUShortToByteJQX;
+constexpr const char* kToUShort = jqx::decl::CopyByteToUShortJQX;
+constexpr const char* kPack12 = jqx::decl::Convert12BitTo8Bit;
 
 Bytes Samples(std::initializer_list<uint16_t> values, size_t lead = 0) {
   Bytes b(lead, 0x5A);

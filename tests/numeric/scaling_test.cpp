@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extensions/numeric/scaling_internal.h"
+#include "plugin/declarations.h"
 #include "reference/numeric_reference.h"
 #include "simd/level.h"
 #include "support/bytes.h"
@@ -221,12 +222,8 @@ TEST(ScalingKernels, ScaleU8MatchesTheRuleForFractions) {
 // ---------------------------------------------------------------- methods
 
 using Multiply = void(REALmemoryBlock, double, int64_t, int64_t, int64_t);
-constexpr const char* kMultiply16 =
-    "MultiplyUInt16JQX(Factor as double, offsetByte as Integer = 0, lengthBytes as integer = 0, "
-    "MultiplyOnlyOver as Integer = -1)";
-constexpr const char* kMultiply8 =
-    "MultiplyUInt8JQX(Factor as double, offsetByte as Integer = 0, lengthBytes as integer = 0, "
-    "MultiplyOnlyOver as Integer = -1)";
+constexpr const char* kMultiply16 = jqx::decl::MultiplyUInt16JQX;
+constexpr const char* kMultiply8 = jqx::decl::MultiplyUInt8JQX;
 
 Bytes Elements16(std::initializer_list<uint16_t> values) {
   Bytes b;

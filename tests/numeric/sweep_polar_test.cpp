@@ -1,6 +1,7 @@
 // Sweep table and polar/cartesian conversion: the kernels bit for bit against
 // the entry-by-entry rules at every length, alignment and overlap, the sweep against an independent
-// double-precision evaluation, and the three registered methods through the host.
+// double-precision evaluation, and the three registered methods through the host, their results
+// against correctly rounded values (support/maths_values.h) up to angles of 3e38.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "extensions/numeric/sweep_polar_internal.h"
+#include "plugin/declarations.h"
 #include "reference/pixels_reference.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
+#include "support/maths_values.h"
+#include "support/units.h"
 
 namespace {
 
@@ -191,13 +195,9 @@ TEST(PolarKernel, EntriesFitTheirBlock) {
 
 // ---------------------------------------------------------------- through the host
 
-constexpr const char* kSweep =
-    "_CalcLogSweepTableJQX(offsetByte as Integer, Z as integer, lw1 as integer, lw2 as integer, "
-    "T as double)";
-constexpr const char* kToCartesian =
-    "_ConvertPolarToCartesian(offsetByte as Integer, Z as integer, polarData as Memoryblock)";
-constexpr const char* kToPolar =
-    "_ConvertCartesianToPolar(offsetByte as Integer, Z as integer, CartesianData as Memoryblock)";
+constexpr const char* kSweep = jqx::decl::CalcLogSweepTable;
+constexpr const char* kToCartesian = jqx::decl::ConvertPolarToCartesian;
+constexpr const char* kToPolar = jqx::decl::ConvertCartesianToPolar;
 
 using SweepSig = void(REALmemoryBlock, int64_t, int64_t, int64_t, int64_t, double);
 using ConvertSig = void(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock);
@@ -238,13 +238,18 @@ TEST_F(SweepPolarTest, SweepFirstEntryIsZeroAndZBoundsTheTable) {
   ExpectNoException();
 }
 
+// Rising and falling sweeps: a falling one takes the logarithm of a ratio
+// below 1.
 TEST_F(SweepPolarTest, SweepAtAnOffsetSameBitsAsTheRule) {
   constexpr int64_t kZ = 101;
-  REALmemoryBlock mb = h().guarded_block(3 + 8 * kZ, 0xEE);
-  sweep_(mb, 3, kZ, 20, 200, 100);
-  Bytes want(3 + 8 * kZ, 0xEE);
-  jqx_ref::SweepTable(want.data() + 3, kZ, 20, 200, 100);
-  EXPECT_BYTES_EQ(h().bytes(mb), want);
+  const SweepArgs cases[] = {{20, 200, 100}, {200, 20, 100}};
+  for (const SweepArgs& a : cases) {
+    REALmemoryBlock mb = h().guarded_block(3 + 8 * kZ, 0xEE);
+    sweep_(mb, 3, kZ, a.lw1, a.lw2, a.per_unit);
+    Bytes want(3 + 8 * kZ, 0xEE);
+    jqx_ref::SweepTable(want.data() + 3, kZ, a.lw1, a.lw2, a.per_unit);
+    EXPECT_BYTES_EQ(h().bytes(mb), want) << "lw1 " << a.lw1 << " lw2 " << a.lw2;
+  }
   ExpectNoException();
 }
 
@@ -334,8 +339,7 @@ TEST_F(SweepPolarTest, PolarToCartesian) {
   }
   // The angle is pi rounded to single precision, so the sine of that number.
   EXPECT_EQ(f[8], -1.0f);
-  EXPECT_EQ(f[9], std::sin(pi));
-  EXPECT_NEAR(f[9], -8.74e-8, 0.01e-8);
+  EXPECT_TRUE(WithinUnits(f[9], -0x1.777a5cp-24f, 1));
   EXPECT_NEAR(f[10], 0.0f, 1e-6);
   EXPECT_EQ(f[11], 2.0f);
   EXPECT_BYTES_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(4, 0xEE));
@@ -348,7 +352,7 @@ TEST_F(SweepPolarTest, CartesianToPolar) {
   to_polar_(dst, 0, 4, src);
   const std::vector<float> f = FloatsOf(dst);
   EXPECT_EQ(f[0], 5.0f);
-  EXPECT_EQ(f[1], std::atan2(4.0f, 3.0f));
+  EXPECT_TRUE(WithinUnits(f[1], 0x1.dac67p-1f, 1));  // atan2(4, 3)
   EXPECT_EQ(f[2], 1.0f);
   EXPECT_EQ(f[3], static_cast<float>(M_PI));
   EXPECT_EQ(f[4], 0.0f);
@@ -412,6 +416,68 @@ TEST_F(SweepPolarTest, OffsetsFarPastTheBlockFormNoPointer) {
     to_polar_(dst, offset, 1, src);
   }
   EXPECT_BYTES_EQ(h().bytes(dst), Bytes(16, 0xEE));
+  ExpectNoException();
+}
+
+namespace mv = jqx_maths_values;
+
+// Radius 1 and each angle: the cosine and the sine of the angle, within a
+// unit of the true ones, however large the angle.
+TEST_F(SweepPolarTest, PolarToCartesianWithinAUnitAtEveryAngle) {
+  std::vector<float> polar;
+  for (const mv::AngleValue& a : mv::kAngles) polar.insert(polar.end(), {1.0f, a.angle});
+  Bytes in(4 * polar.size());
+  std::memcpy(in.data(), polar.data(), in.size());
+  const auto n = static_cast<int64_t>(std::size(mv::kAngles));
+  REALmemoryBlock src = h().guarded_block(in);
+  REALmemoryBlock dst = h().guarded_block(8 * n);
+  to_cartesian_(dst, 0, n, src);
+  const std::vector<float> f = FloatsOf(dst);
+  for (size_t i = 0; i < std::size(mv::kAngles); ++i) {
+    const mv::AngleValue& a = mv::kAngles[i];
+    EXPECT_TRUE(WithinUnits(f[2 * i], a.cosine, 1)) << "cosine of " << std::hexfloat << a.angle;
+    EXPECT_TRUE(WithinUnits(f[2 * i + 1], a.sine, 1)) << "sine of " << std::hexfloat << a.angle;
+  }
+  ExpectNoException();
+}
+
+// The radius exact (products, sum and square root are rounded correctly
+// everywhere), the angle within a unit.
+TEST_F(SweepPolarTest, CartesianToPolarWithinAUnit) {
+  std::vector<float> cartesian;
+  for (const mv::PointValue& p : mv::kPoints) cartesian.insert(cartesian.end(), {p.x, p.y});
+  Bytes in(4 * cartesian.size());
+  std::memcpy(in.data(), cartesian.data(), in.size());
+  const auto n = static_cast<int64_t>(std::size(mv::kPoints));
+  REALmemoryBlock src = h().guarded_block(in);
+  REALmemoryBlock dst = h().guarded_block(8 * n);
+  to_polar_(dst, 0, n, src);
+  const std::vector<float> f = FloatsOf(dst);
+  for (size_t i = 0; i < std::size(mv::kPoints); ++i) {
+    const mv::PointValue& p = mv::kPoints[i];
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "(" << p.x << ", " << p.y << ")");
+    EXPECT_TRUE(WithinUnits(f[2 * i], p.radius, 0));
+    EXPECT_TRUE(WithinUnits(f[2 * i + 1], p.angle, 1));
+  }
+  ExpectNoException();
+}
+
+// Sweeps whose phases reach 4e25 and 1.8e37 or overflow, falling ones and a
+// gentle one. Their logarithm and exponentials are such that every accurate
+// library rounds them alike, so the phases are the same everywhere; the
+// sample is then within a unit of the sine, up to two of the sample once
+// scaled by 0.944. The times are exact.
+TEST_F(SweepPolarTest, SweepWithinAUnitOfTheTrueSine) {
+  for (const mv::SweepValue& w : mv::kSweeps) {
+    SCOPED_TRACE(testing::Message() << "lw1 " << w.lw1 << " lw2 " << w.lw2 << " T " << w.per_unit);
+    REALmemoryBlock mb = h().guarded_block(8 * w.z);
+    sweep_(mb, 0, w.z, w.lw1, w.lw2, w.per_unit);
+    const std::vector<float> f = FloatsOf(mb);
+    for (size_t i = 0; i < static_cast<size_t>(w.z); ++i) {
+      EXPECT_TRUE(WithinUnits(f[2 * i], w.entries[i].sample, 2)) << "entry " << i;
+      EXPECT_TRUE(WithinUnits(f[2 * i + 1], w.entries[i].time, 0)) << "entry " << i;
+    }
+  }
   ExpectNoException();
 }
 

@@ -12,6 +12,7 @@
 #include "frame/frame_support.h"
 #include "frame/glue.h"
 #include "frame/plugin_state.h"
+#include "plugin/declarations.h"
 #include "plugin/module_form.h"
 #include "plugin/tables.h"
 
@@ -36,16 +37,15 @@ struct RewriteCase {
 
 TEST(ModuleRewriteTest, Extends) {
   const RewriteCase cases[] = {
-      {"FillBytesJQX(offset as integer, count as integer, value as integer)",
+      {jqx::decl::fillbytes,
        "FillBytesJQX(extends ref as MemoryBlock, offset as integer, count as integer, value as "
        "integer)"},
-      {"OSTypeJQX(offset as Integer) as String",
-       "OSTypeJQX(extends ref as MemoryBlock, offset as Integer) as String"},
+      {jqx::decl::getOSType, "OSTypeJQX(extends ref as MemoryBlock, offset as Integer) as String"},
       {"Foo as Integer", "Foo(extends ref as MemoryBlock) as Integer"},
       {"Foo", "Foo(extends ref as MemoryBlock)"},
       // The first blank or parenthesis decides.
       {"Foo as Bar(x)", "Foo(extends ref as MemoryBlock) as Bar(x)"},
-      {"Close", "Close(extends ref as MemoryBlock)"},
+      {jqx::decl::MemClose, "Close(extends ref as MemoryBlock)"},
   };
   for (const RewriteCase& c : cases) {
     SCOPED_TRACE(c.in);

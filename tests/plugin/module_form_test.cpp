@@ -1,10 +1,14 @@
 // The two modules as the host receives them (default host version 2019.1).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "plugin/declarations.h"
 #include "plugin/tables.h"
 #include "support/host_test.h"
 
@@ -41,8 +45,8 @@ using ModuleFormTest = HostTest;
 TEST_F(ModuleFormTest, EveryRecordIsAProtectedModuleMethodThatParses) {
   EXPECT_TRUE(h().registration_errors().empty());
   const auto ext = Find(h(), "method", kExtension);
-  // 85 methods, one of them (OSTypeJQX) with its setter as a method of its own.
-  EXPECT_EQ(ext.size(), 86u);
+  // Each assigning form (OSTypeJQX's) is a method of its own here.
+  EXPECT_EQ(ext.size(), jqx::decl::kExtensionMethods + jqx::decl::kAssigningForms);
   EXPECT_EQ(ext.size(), ExtensionRecords());
   for (const auto* r : ext) {
     SCOPED_TRACE(r->text);
@@ -51,8 +55,7 @@ TEST_F(ModuleFormTest, EveryRecordIsAProtectedModuleMethodThatParses) {
     EXPECT_EQ(r->setter, nullptr);
   }
   const auto globals = Find(h(), "method", kGlobals);
-  ASSERT_EQ(globals.size(), 28u);
-  ASSERT_EQ(globals.size(), kGlobalsMethodCount);
+  ASSERT_EQ(globals.size(), jqx::decl::kGlobalMethods);
   for (size_t i = 0; i < kGlobalsMethodCount; ++i) {
     EXPECT_EQ(globals[i]->text, globalsMethods[i].declaration);
     EXPECT_EQ(globals[i]->flags, 0x14u);
@@ -87,8 +90,8 @@ TEST_F(ModuleFormTest, RewrittenDeclarationsInTableOrder) {
   ASSERT_GE(setter, 0);
   EXPECT_EQ(getter, setter + 1) << "setter first, then its getter";
   EXPECT_NE(ext[static_cast<size_t>(setter)]->function, ext[static_cast<size_t>(getter)]->function);
-  EXPECT_TRUE(h().setter<void(REALmemoryBlock, int64_t, REALstring)>(
-      "MemoryBlock", "OSTypeJQX(offset as Integer) as String"));
+  EXPECT_TRUE(
+      h().setter<void(REALmemoryBlock, int64_t, REALstring)>("MemoryBlock", jqx::decl::getOSType));
 }
 
 TEST_F(ModuleFormTest, DebuggingInBothModulesSwitchesTheLog) {
@@ -109,8 +112,7 @@ TEST_F(ModuleFormTest, DebuggingInBothModulesSwitchesTheLog) {
   EXPECT_FALSE(get());
 
   // A block that cannot be made: its error line is a diagnostic.
-  auto make = h().method<REALmemoryBlock(void*, int64_t)>(
-      "", "NewMemoryBlockWithBytesJQX(Data as Ptr, size as Integer) as MemoryBlock");
+  auto make = h().method<REALmemoryBlock(void*, int64_t)>("", jqx::decl::newMemoryblockPtrCopy);
   uint8_t bytes[16] = {};
   h().fail_creation(1);
   EXPECT_EQ(make(bytes, 16), nullptr);
@@ -148,3 +150,16 @@ TEST_F(ModuleFormWithoutRegisterModuleTest, BuildsButRegistersNoModule) {
 }
 
 }  // namespace
+
+// The README's summary of what the plugin adds gives the counts of the tables.
+TEST(RegistrationCounts, TheReadmeStatesThoseOfTheTables) {
+  const char* dir = std::getenv("JQX_SOURCE_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "JQX_SOURCE_DIR not set";
+  std::ifstream in(std::string(dir) + "/README.md");
+  ASSERT_TRUE(in) << dir << "/README.md";
+  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string summary = std::to_string(jqx::decl::kExtensionMethods) +
+                              " extension methods on `MemoryBlock`, " +
+                              std::to_string(jqx::decl::kGlobalMethods) + " global functions";
+  EXPECT_NE(readme.find(summary), std::string::npos) << "the README should say: " << summary;
+}

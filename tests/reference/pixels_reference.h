@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frame/maths.h"
+
 namespace jqx_ref {
 
 // A byte lies within a key bound pair when trunc(k * (1 - tol)) <= b <=
@@ -60,15 +62,16 @@ inline void GetEntry(const uint8_t* p, float* a, float* b) {
   std::memcpy(b, p + 4, 4);
 }
 
-// Sweep entry i, every step at the precision the table is defined with.
+// Sweep entry i, every step at the precision the table is defined with; the
+// mathematics functions the plugin takes on this platform (frame/maths.h).
 inline void SweepEntry(uint8_t* out, int64_t i, int64_t lw1, int64_t lw2, double per_unit) {
-  const double r = std::log(static_cast<double>(lw2) / static_cast<double>(lw1));
+  const double r = jqx::maths::log(static_cast<double>(lw2) / static_cast<double>(lw1));
   const double k = (static_cast<double>(lw1) * 6.28318530718) / r;
   const double t = static_cast<double>(i) / per_unit;
   const float rt = static_cast<float>(r * t);
-  const float e = std::exp(rt) - 1.0f;
+  const float e = jqx::maths::exp(rt) - 1.0f;
   const float phase = static_cast<float>(static_cast<double>(e) * k);
-  const float sample = std::sin(phase) * 0.944f;
+  const float sample = jqx::maths::sin(phase) * 0.944f;
   const float time = static_cast<float>(t * 100.53096491488);
   PutEntry(out + 8 * i, sample, time);
 }
@@ -82,7 +85,7 @@ inline void PolarToCartesian(uint8_t* dst, const uint8_t* src, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     float r, theta;
     GetEntry(src + 8 * i, &r, &theta);
-    PutEntry(dst + 8 * i, r * std::cos(theta), r * std::sin(theta));
+    PutEntry(dst + 8 * i, r * jqx::maths::cos(theta), r * jqx::maths::sin(theta));
   }
 }
 
@@ -92,7 +95,7 @@ inline void CartesianToPolar(uint8_t* dst, const uint8_t* src, size_t n) {
     GetEntry(src + 8 * i, &x, &y);
     const float xx = x * x;
     const float yy = y * y;
-    PutEntry(dst + 8 * i, std::sqrt(xx + yy), std::atan2(y, x));
+    PutEntry(dst + 8 * i, jqx::maths::sqrt(xx + yy), jqx::maths::atan2(y, x));
   }
 }
 

@@ -42,10 +42,13 @@ TEST(SimdLevel, ChosenWithinTheProcessorAndTheEnvironment) {
   EXPECT_LE(simd::Chosen(), simd::Detected());
   EXPECT_TRUE(simd::Runs(simd::kScalar));
   const int named = simd::LevelNamed(std::getenv("JQX_CPU_LEVEL"));
+  // A level this processor runs is taken; any other value (no level's
+  // name, another architecture's level, one above the processor's) is not.
   if (named >= 0 && simd::Runs(static_cast<simd::Level>(named))) {
     EXPECT_EQ(simd::Chosen(), named);
-  } else if (named < 0) {
-    EXPECT_EQ(simd::Chosen(), simd::Detected());
+  } else {
+    const char* env = std::getenv("JQX_CPU_LEVEL");
+    EXPECT_EQ(simd::Chosen(), simd::Detected()) << "JQX_CPU_LEVEL=" << (env ? env : "(unset)");
   }
   // The architecture's levels climb from scalar; every one up to the
   // processor's own runs.

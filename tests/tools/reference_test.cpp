@@ -33,8 +33,8 @@ std::string Entry(const std::string& heading, const std::string& body) {
 TEST(ReferencePages, EntriesStandForTheListingOfEachForm) {
   const std::string text =
       "# Family\n\nIntro.\n\n" +
-      Entry("MemoryBlock.OSTypeJQX(offset as Integer) as String", "- `offset`: where.") +
-      Entry("MemoryBlock.OSTypeJQX(offset as Integer, assigns value as String)",
+      Entry("MemoryBlock.TypeCodeJQX(offset as Integer) as String", "- `offset`: where.") +
+      Entry("MemoryBlock.TypeCodeJQX(offset as Integer, assigns value as String)",
             "- `offset`: where.\n- `value`: the code.") +
       Entry("MemoryBlock.ClearJQX", "Clears.") +
       Entry("SwapJQX(n as UInt16) as UInt16", "- `n`: the value.") +
@@ -53,7 +53,7 @@ TEST(ReferencePages, EntriesStandForTheListingOfEachForm) {
             (std::vector<std::string>{
                 "global\t-\tSwapJQX(n as UInt16) as UInt16",
                 "method\tMemoryBlock\tClearJQX",
-                "method\tMemoryBlock\tOSTypeJQX(offset as Integer) as String (setter)",
+                "method\tMemoryBlock\tTypeCodeJQX(offset as Integer) as String (setter)",
                 "property\tMemoryBlockJQX\tSize as Int64 (getter)",
             }));
   EXPECT_TRUE(errors.empty());
@@ -61,9 +61,9 @@ TEST(ReferencePages, EntriesStandForTheListingOfEachForm) {
       reference::ExpectedListing({*page}, true, &errors),
       (std::vector<std::string>{
           "method\tMemoryBlockMemoryExtensionJQX\tClearJQX(extends ref as MemoryBlock)",
-          "method\tMemoryBlockMemoryExtensionJQX\tOSTypeJQX(extends ref as MemoryBlock, offset "
+          "method\tMemoryBlockMemoryExtensionJQX\tTypeCodeJQX(extends ref as MemoryBlock, offset "
           "as Integer) as String",
-          "method\tMemoryBlockMemoryExtensionJQX\tOSTypeJQX(extends ref as MemoryBlock, offset "
+          "method\tMemoryBlockMemoryExtensionJQX\tTypeCodeJQX(extends ref as MemoryBlock, offset "
           "as Integer, assigns value as String)",
           "method\tMemoryGlobalsJQX\tSwapJQX(n as UInt16) as UInt16",
           "property\tMemoryBlockJQX\tSize as Int64 (getter)",
@@ -75,7 +75,7 @@ TEST(ReferencePages, EntriesStandForTheListingOfEachForm) {
 
 TEST(ReferencePages, AnAssigningFormNeedsItsGetter) {
   const std::string text =
-      "# Family\n\n" + Entry("MemoryBlock.OSTypeJQX(offset as Integer, assigns value as String)",
+      "# Family\n\n" + Entry("MemoryBlock.TypeCodeJQX(offset as Integer, assigns value as String)",
                              "- `offset`: where.\n- `value`: the code.");
   std::string error;
   const auto page = ReadText(text, &error);
