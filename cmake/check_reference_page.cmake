@@ -1,6 +1,9 @@
 # Opens the reference page in headless Chromium and checks the DOM it
-# rendered, once as it is and once with ?q=FindBytes: every entry is there,
-# and the filter leaves exactly the entries that match.
+# rendered, as it is and with the searches ?q=FindBytes (a name), ?q=reverse
+# (words of the descriptions) and ?q=zzzz (nothing): every entry is there
+# with its parameters table, See also and Compatibility line, the search
+# leaves exactly the entries that match and the introductions of their
+# families, and says so when nothing matches.
 #   cmake -DCHROMIUM=... -DJQXDOC=... -DPAGE=...html -DPAGES=a.md;b.md -DWORK=dir -P this
 set(flags --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --virtual-time-budget=10000 --dump-dom)
@@ -9,7 +12,7 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPA
 if(uid STREQUAL "0")
   list(APPEND flags --no-sandbox)
 endif()
-foreach(query "" "FindBytes")
+foreach(query "" "FindBytes" "reverse" "zzzz")
   file(REMOVE_RECURSE ${WORK}/profile)
   file(MAKE_DIRECTORY ${WORK})
   set(url "file://${PAGE}")

@@ -3,15 +3,11 @@
 #include <cctype>
 #include <set>
 
+#include "host/fold.h"
+
 namespace host {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -78,7 +74,7 @@ class Parser {
   bool Keyword(std::string_view word) {
     size_t save = pos_;
     std::string w;
-    if (!Ident(&w) || Lower(w) != word) {
+    if (!Ident(&w) || host::Fold(w) != word) {
       pos_ = save;
       return false;
     }
@@ -120,12 +116,12 @@ class Parser {
         Fail(error, "expected a parameter name");
         return false;
       }
-      const std::string lw = Lower(w);
+      const std::string lw = host::Fold(w);
       size_t after = pos_;
       SkipBlanks();
       std::string next;
       size_t peek = pos_;
-      const bool nextIsName = Ident(&next) && Lower(next) != "as";
+      const bool nextIsName = Ident(&next) && host::Fold(next) != "as";
       pos_ = peek;
       if ((lw == "extends" || lw == "assigns" || lw == "byref" || lw == "byval" ||
            lw == "optional") &&
@@ -209,7 +205,7 @@ class Parser {
     } else if (pos_ < s_.size() && IdentStart(s_[pos_])) {
       std::string w;
       Ident(&w);
-      const std::string lw = Lower(w);
+      const std::string lw = host::Fold(w);
       if (lw != "true" && lw != "false" && lw != "nil") return false;
     } else {
       if (pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+')) ++pos_;
@@ -243,7 +239,7 @@ class Parser {
         if (error != nullptr) *error = why;
         return false;
       };
-      if (!names.insert(Lower(p.name)).second) return fail("parameter " + p.name + " twice");
+      if (!names.insert(host::Fold(p.name)).second) return fail("parameter " + p.name + " twice");
       if (p.extends && i != 0) return fail("extends on parameter " + p.name + ", not the first");
       if (p.assigns && i + 1 != d.params.size()) {
         return fail("assigns on parameter " + p.name + ", not the last");
@@ -261,7 +257,7 @@ class Parser {
 
   static bool DefaultFits(const DeclParam& p) {
     if (p.array) return false;
-    const std::string lit = Lower(*p.default_value);
+    const std::string lit = host::Fold(*p.default_value);
     const BoundaryType t = BoundaryTypeFor(p.type).value_or(BoundaryType::Object);
     const bool isString = !lit.empty() && lit[0] == '"';
     const bool isBool = lit == "true" || lit == "false";
@@ -303,7 +299,7 @@ class Parser {
 
 std::string CanonicalDefault(const std::string& lit) {
   if (!lit.empty() && lit[0] == '"') return lit;
-  return Lower(lit);
+  return host::Fold(lit);
 }
 
 }  // namespace
@@ -327,7 +323,7 @@ std::optional<BoundaryType> BoundaryTypeFor(std::string_view xojo_type) {
       {"ptr", BoundaryType::Ptr},         {"memoryblock", BoundaryType::MemoryBlock},
       {"string", BoundaryType::String},   {"object", BoundaryType::Object},
   };
-  const std::string t = Lower(xojo_type);
+  const std::string t = host::Fold(xojo_type);
   for (const auto& row : kTable) {
     if (t == row.xojo) return row.c;
   }
@@ -347,7 +343,9 @@ BoundaryType ResultBoundaryType(const Declaration& d) {
 
 bool SameDeclaration(const Declaration& a, const Declaration& b) {
   // Type names compare case-insensitively, as Xojo reads them.
-  auto sameType = [](const std::string& x, const std::string& y) { return Lower(x) == Lower(y); };
+  auto sameType = [](const std::string& x, const std::string& y) {
+    return host::Fold(x) == host::Fold(y);
+  };
   if (a.name != b.name || a.params.size() != b.params.size()) return false;
   if (a.return_array != b.return_array) return false;
   if (a.return_type.empty() != b.return_type.empty()) return false;

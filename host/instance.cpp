@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/fold.h"
 #include "host/internal.h"
 #include "host/platform.h"
 
@@ -30,14 +31,6 @@ std::function<void(const std::string&)>& Reporter() {
   static std::function<void(const std::string&)> r;
   return r;
 }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool IEq(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
 
 }  // namespace
 
@@ -118,7 +111,7 @@ Header* Impl::NewHeader(Kind kind, const ClassInfo* cls) {
 }
 
 const ClassInfo* Impl::FindClass(std::string_view name) {
-  auto it = classes.find(Lower(name));
+  auto it = classes.find(host::Fold(name));
   return it != classes.end() ? &it->second : nullptr;
 }
 
@@ -358,10 +351,10 @@ void Validate(internal::Impl* I) {
   }
   // Two methods Xojo could not tell apart.
   auto key = [](const Row& r) {
-    std::string k = Lower(r.decl->name) + "(";
+    std::string k = host::Fold(r.decl->name) + "(";
     for (const DeclParam& p : r.decl->params) {
       const auto t = BoundaryTypeFor(p.type);
-      k += (p.assigns ? "=" : "") + (t ? std::string(BoundaryTypeName(*t)) : Lower(p.type)) +
+      k += (p.assigns ? "=" : "") + (t ? std::string(BoundaryTypeName(*t)) : host::Fold(p.type)) +
            (p.array ? "[]" : "") + ",";
     }
     return k + ")";
@@ -423,7 +416,7 @@ std::unique_ptr<Instance> Instance::load(Options options) {
   I->string_data_unterminated = options.string_data_unterminated;
   I->constructor_raises = options.constructor_raises;
   for (const auto& w : options.withdrawn) I->withdrawn.insert(w);
-  for (const auto& u : options.unmakeable) I->unmakeable.insert(Lower(u));
+  for (const auto& u : options.unmakeable) I->unmakeable.insert(host::Fold(u));
   {
     ClassInfo mb;
     mb.name = "MemoryBlock";
@@ -434,7 +427,7 @@ std::unique_ptr<Instance> Instance::load(Options options) {
       ClassInfo c;
       c.name = e;
       c.exception = true;
-      I->classes[Lower(e)] = c;
+      I->classes[host::Fold(e)] = c;
     }
   }
   {
@@ -576,10 +569,10 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   }
   const Row* found = nullptr;
   bool module_form = false;
-  if (IEq(owner, "MemoryBlock")) {
+  if (host::IEqual(owner, "MemoryBlock")) {
     for (const Row& r : I->rows) {
-      if (r.reg.kind == "method" && r.owner_kind == "class-extension" && IEq(r.reg.owner, owner) &&
-          r.reg.text == decl) {
+      if (r.reg.kind == "method" && r.owner_kind == "class-extension" &&
+          host::IEqual(r.reg.owner, owner) && r.reg.text == decl) {
         found = &r;
         break;
       }
@@ -633,7 +626,8 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   if (found == nullptr) {
     std::string near;
     for (const Row& r : I->rows) {
-      if (r.decl && IEq(r.decl->name, given->name)) near += "\n  " + r.reg.owner + " " + r.reg.text;
+      if (r.decl && host::IEqual(r.decl->name, given->name))
+        near += "\n  " + r.reg.owner + " " + r.reg.text;
     }
     report_failure("no registered method " + what +
                    (near.empty() ? std::string() : "; registered with that name:" + near));
@@ -652,8 +646,8 @@ void* Instance::lookup(std::string_view owner, std::string_view decl, const Type
   // The signature the declaration asks for.
   std::vector<BoundaryType> params;
   if (found->owner_kind == "class-extension" && !found->shared) {
-    params.push_back(IEq(found->reg.owner, "MemoryBlock") ? BoundaryType::MemoryBlock
-                                                          : BoundaryType::Object);
+    params.push_back(host::IEqual(found->reg.owner, "MemoryBlock") ? BoundaryType::MemoryBlock
+                                                                   : BoundaryType::Object);
   } else if (found->owner_kind == "class" && !found->shared) {
     params.push_back(BoundaryType::Object);
   }
@@ -680,7 +674,7 @@ void* Instance::property_lookup(std::string_view owner, std::string_view name, c
   const Row* found = nullptr;
   for (const Row& r : I->rows) {
     if (r.reg.kind == "property" && (owner.empty() || r.reg.owner == owner) &&
-        IEq(r.prop_name, name)) {
+        host::IEqual(r.prop_name, name)) {
       found = &r;
       break;
     }
@@ -732,7 +726,7 @@ REALproc Instance::property_getter(std::string_view owner, std::string_view name
   Lock lock(impl_->mu);
   for (const Row& r : impl_->rows) {
     if (r.reg.kind == "property" && (owner.empty() || r.reg.owner == owner) &&
-        IEq(r.prop_name, name)) {
+        host::IEqual(r.prop_name, name)) {
       return r.reg.function;
     }
   }
@@ -743,7 +737,7 @@ REALproc Instance::property_setter(std::string_view owner, std::string_view name
   Lock lock(impl_->mu);
   for (const Row& r : impl_->rows) {
     if (r.reg.kind == "property" && (owner.empty() || r.reg.owner == owner) &&
-        IEq(r.prop_name, name)) {
+        host::IEqual(r.prop_name, name)) {
       return r.reg.setter;
     }
   }

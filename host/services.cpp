@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/fold.h"
 #include "host/internal.h"
 
 namespace host::internal {
@@ -12,12 +13,6 @@ namespace host::internal {
 namespace {
 
 using Lock = std::lock_guard<HostLock>;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 Impl* Current(const char* service) {
   Impl* I = gCurrent.load(std::memory_order_relaxed);
@@ -41,7 +36,7 @@ bool SameText(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return false;
   if (std::strcmp(a, b) == 0) return true;
   auto da = ParseDeclaration(a), db = ParseDeclaration(b);
-  return da && db && Lower(FormatDeclaration(*da)) == Lower(FormatDeclaration(*db));
+  return da && db && host::Fold(FormatDeclaration(*da)) == host::Fold(FormatDeclaration(*db));
 }
 
 // Assigns a newly made object's one reference to the plugin.
@@ -139,7 +134,7 @@ void RegisterClassCommon(REALclassDefinition* def, bool extension) {
   AddMethodRows(I, def->sharedMethods, def->sharedMethodCount, name, kind, true);
   AddPropertyRows(I, def->sharedProperties, def->sharedPropertyCount, name, kind, true);
   if (!extension) {
-    const std::string key = Lower(name);
+    const std::string key = host::Fold(name);
     if (I->classes.count(key) != 0) {
       I->registration_errors.push_back("class " + name + " registered twice");
     } else {
@@ -202,7 +197,7 @@ REALobject NewInstance(const char* className) {
   const ClassInfo* cls = nullptr;
   {
     Lock lock(I->mu);
-    if (I->unmakeable.count(Lower(className)) != 0) return nullptr;
+    if (I->unmakeable.count(host::Fold(className)) != 0) return nullptr;
     cls = I->FindClass(className);
     if (cls == nullptr) return nullptr;
     if (!I->CreationAllowed()) return nullptr;
@@ -297,7 +292,7 @@ bool SetPropValueString(REALobject obj, const char* prop, REALstring value) {
   if (h == nullptr || prop == nullptr) return false;
   Impl* I = h->owner;
   Lock lock(I->mu);
-  if (h->kind != Kind::kException || Lower(prop) != "message") return false;
+  if (h->kind != Kind::kException || host::Fold(prop) != "message") return false;
   Header* s = nullptr;
   if (value != nullptr) {
     s = Expect(value, Kind::kString, "REALSetPropValueString");
@@ -313,7 +308,7 @@ bool SetPropValueInteger(REALobject obj, const char* prop, int64_t value) {
   Header* h = Live(obj, "REALSetPropValueInteger");
   if (h == nullptr || prop == nullptr) return false;
   Lock lock(h->owner->mu);
-  if (h->kind != Kind::kException || Lower(prop) != "errornumber") return false;
+  if (h->kind != Kind::kException || host::Fold(prop) != "errornumber") return false;
   h->body->number = value;
   return true;
 }

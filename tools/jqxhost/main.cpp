@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -12,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "host/host.h"
+#include "simd/level.h"
 #include "tools/shell/plugin_file.h"
 #include "tools/shell/shell.h"
 
@@ -29,13 +37,17 @@ constexpr const char* kHelp =
     "\n"
     "  list   prints what the plugin registered: a line 'host V control N form F',\n"
     "         then KIND<TAB>OWNER<TAB>FLAGS<TAB>TEXT for each registration;\n"
-    "         --summary adds a last line counting them.\n"
-    "  run    runs Xojo statements against the plugin: a script FILE, standard\n"
-    "         input (- or no FILE), or each -e STATEMENT as one line. Var/Dim with\n"
-    "         As Type or As New, assignments, calls of the plugin's methods and\n"
-    "         globals, Print expr, DecodeHex(\"...\"), Hex(n), Array(...), comments\n"
-    "         with ' or //. A line that does not parse or check stops the run with\n"
-    "         'line N: ...' on standard error and exit status 2.\n"
+    "         --summary adds a line counting them and one naming the vector\n"
+    "         level the kernels use (and what JQX_CPU_LEVEL did to it).\n"
+    "  run    runs Xojo code against the plugin: a script FILE, standard input\n"
+    "         (- or no FILE; on a terminal line by line with a prompt), or each\n"
+    "         -e STATEMENT as one line. The Xojo a console application's Run\n"
+    "         event holds: Var, If, For, While, Do, Select Case, Try, Sub and\n"
+    "         Function, Print(String), Str, EncodeHex, ..., every method, global\n"
+    "         and property of the plugin; Show expr writes a value in the shell's\n"
+    "         display form. A script that does not check is refused whole with\n"
+    "         'line N: ...' on standard error and exit status 2; an exception no\n"
+    "         Try catches ends the run with 'ClassName: message', status 1.\n"
     "\n"
     "  PLUGIN        the plugin library or a .xojo_plugin package (default: the\n"
     "                library this build made)\n"
@@ -44,8 +56,35 @@ constexpr const char* kHelp =
     "                2013.0 up to below 3000.0 get the module form, others the\n"
     "                class-extension form\n"
     "\n"
-    "Exit status: 0 done; 1 the plugin did not load, or the host reported a fault;\n"
-    "2 a usage or script error.\n";
+    "Exit status: 0 done; 1 the plugin did not load, the host reported a fault, or\n"
+    "an exception ended the script; 2 a usage or script error, or a FILE that is a\n"
+    "directory, unreadable or binary.\n";
+
+// The vector level the plugin's kernels use here, by the plugin's own rule
+// (the processor, lowered by JQX_CPU_LEVEL), and what JQX_CPU_LEVEL did:
+// "level: avx2", "level: sse2 (JQX_CPU_LEVEL lowered it from avx2)",
+// "level: avx2 (JQX_CPU_LEVEL=fast is not a level: ignored)".
+std::string LevelLine() {
+  using namespace jqx::simd;
+  const Level chosen = Chosen(), detected = Detected();
+  std::string line = std::string("level: ") + LevelName(chosen);
+  const char* env = std::getenv("JQX_CPU_LEVEL");
+  if (env == nullptr) return line;
+  const std::string value = env;
+  const int named = LevelNamed(env);
+  bool here = false;
+  for (Level l : ArchitectureLevels()) here = here || l == named;
+  if (chosen != detected) {
+    line += std::string(" (JQX_CPU_LEVEL lowered it from ") + LevelName(detected) + ")";
+  } else if (named < 0) {
+    line += " (JQX_CPU_LEVEL=" + value + " is not a level: ignored)";
+  } else if (!here) {
+    line += " (JQX_CPU_LEVEL=" + value + " is not a level of this architecture: ignored)";
+  } else if (named > detected) {
+    line += " (JQX_CPU_LEVEL=" + value + " is above what this processor runs: ignored)";
+  }
+  return line;
+}
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -115,29 +154,70 @@ int List(double version, const std::string& version_text, bool summary, const st
     const bool package = file->library() != file->shown();
     std::printf("summary: %s; %s form at host %s; %s %s\n", line.c_str(), h->form().c_str(),
                 version_text.c_str(), package ? "package" : "library", file->shown().c_str());
+    std::printf("%s\n", LevelLine().c_str());
   }
   std::fflush(stdout);
   return shell::HostFailures() == 0 && h->registration_errors().empty() ? 0 : 1;
 }
 
+// The text of a script file, or a message why it is not one: a directory, a
+// file that cannot be read, or bytes that are not text (a NUL among them).
+bool ReadScript(const std::string& path, std::string* script, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = path + " is a directory, not a script";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  *script = text.str();
+  if (script->find('\0') != std::string::npos) {
+    *why = path + " is a binary file, not a script";
+    return false;
+  }
+  return true;
+}
+
+bool StdinIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
 int Run(double version, const std::string& plugin, const std::string& script_path,
         const std::vector<std::string>& statements) {
   std::string script;
+  const bool from_input = statements.empty() && (script_path.empty() || script_path == "-");
+  const bool terminal = from_input && StdinIsTerminal();
   if (!statements.empty()) {
     for (const std::string& s : statements) script += s + "\n";
-  } else if (script_path.empty() || script_path == "-") {
-    std::ostringstream in;
-    in << std::cin.rdbuf();
-    script = in.str();
+  } else if (from_input) {
+    if (!terminal) {
+      std::ostringstream in;
+      in << std::cin.rdbuf();
+      script = in.str();
+      if (script.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "jqxhost: standard input is binary, not a script\n");
+        return 2;
+      }
+    }
   } else {
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "jqxhost: cannot read %s\n", script_path.c_str());
+    std::string why;
+    if (!ReadScript(script_path, &script, &why)) {
+      std::fprintf(stderr, "jqxhost: %s\n", why.c_str());
       return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    script = text.str();
   }
   std::string error;
   auto file = shell::PluginFile::Open(plugin, &error);
@@ -148,6 +228,7 @@ int Run(double version, const std::string& plugin, const std::string& script_pat
   auto h = file->Load(version);
   if (!h) return 1;
   const int before = shell::HostFailures();
+  if (terminal) return shell::Interact(*h, std::cin, std::cout, std::cerr, "jqx> ");
   const int status = shell::Run(*h, script, std::cout, std::cerr);
   std::cout.flush();
   if (status != 0) return status;
@@ -166,7 +247,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("MemoryBlockJQX %s\n", JQX_VERSION);
+    std::printf("MemoryBlockJQX %s\n%s\n", JQX_VERSION, LevelLine().c_str());
     return 0;
   }
   if (command != "list" && command != "run") return Usage();

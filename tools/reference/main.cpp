@@ -1,9 +1,12 @@
 // jqxdoc: builds the reference page out of the docs/ pages and checks them
 // against the plugin.
-//   jqxdoc html --out FILE --version V PAGE...
+//   jqxdoc html --out FILE --version V --jqxhost PATH [--package FILE] PAGE...
 //   jqxdoc check-listing --jqxhost PATH [--plugin FILE] PAGE...
 //   jqxdoc check-examples --jqxhost PATH [--plugin FILE] [--source DIR] MARKDOWN...
 //   jqxdoc check-page --dom FILE [--query Q] PAGE...
+//   jqxdoc check-log --source DIR MARKDOWN...
+//   jqxdoc project --out DIR --name NAME PAGE...
+//   jqxdoc check-project --dir DIR
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/reference/log_lines.h"
 #include "tools/reference/page.h"
+#include "tools/reference/project.h"
 #include "tools/reference/reference.h"
+#include "tools/shell/zip.h"
 
 namespace {
 
@@ -94,17 +100,6 @@ class Scratch {
   fs::path dir_;
 };
 
-int Html(const Args& a) {
-  std::vector<reference::Page> pages;
-  if (!ReadPages(a.files, &pages)) return 1;
-  const auto out = a.options.find("--out");
-  if (out == a.options.end()) return 2;
-  const auto version = a.options.find("--version");
-  std::ofstream(out->second, std::ios::binary)
-      << reference::BuildPage(pages, version == a.options.end() ? "" : version->second);
-  return 0;
-}
-
 // The method and property lines of `jqxhost list`, without the flags, sorted.
 std::vector<std::string> Listing(const std::string& text) {
   std::vector<std::string> lines;
@@ -134,6 +129,56 @@ std::string PluginArg(const Args& a) {
   if (p != a.options.end()) arg = std::string(" ") += Quote(p->second);
   return arg;
 }
+
+#ifdef JQX_REFERENCE_HTML
+// The host versions whose registrations the Compatibility lines compare: the
+// two forms' edges and a version inside each.
+constexpr const char* kProbedVersions[] = {"2011.4", "2012.5", "2013.0",
+                                           "2019.1", "2023.1", "3000.0"};
+
+int Html(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  reference::Registrations registrations;
+  Scratch scratch;
+  for (const char* version : kProbedVersions) {
+    const std::string out = scratch.File("listing.txt");
+    const int status = System(Quote(a.options.at("--jqxhost")) + " list --host-version " + version +
+                              PluginArg(a) + " >" + Quote(out));
+    if (status != 0) {
+      std::cerr << "jqxhost list --host-version " << version << " failed (" << status << ")\n";
+      return 1;
+    }
+    registrations.listings.emplace_back(version, Listing(Read(out)));
+  }
+  if (const auto package = a.options.find("--package"); package != a.options.end()) {
+    const std::string bytes = Read(package->second);
+    std::string error;
+    const auto entries =
+        zip::List(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
+    if (!entries) {
+      std::cerr << package->second << ": " << error << "\n";
+      return 1;
+    }
+    const std::string prefix = "MemoryBlockJQX/Build Resources/";
+    for (const zip::Entry& e : *entries) {
+      if (e.name.rfind(prefix, 0) != 0) continue;
+      const std::string rest = e.name.substr(prefix.size());
+      const size_t slash = rest.find('/');
+      if (slash == std::string::npos || slash + 1 == rest.size()) continue;
+      const std::string platform = rest.substr(0, slash);
+      auto& list = registrations.platforms;
+      if (std::find(list.begin(), list.end(), platform) == list.end()) list.push_back(platform);
+    }
+    std::sort(registrations.platforms.begin(), registrations.platforms.end());
+  }
+  const auto out = a.options.find("--out");
+  const auto version = a.options.find("--version");
+  std::ofstream(out->second, std::ios::binary) << reference::BuildPage(
+      pages, version == a.options.end() ? "" : version->second, registrations);
+  return 0;
+}
+#endif
 
 int CheckListing(const Args& a) {
   std::vector<reference::Page> pages;
@@ -272,6 +317,78 @@ int CheckPage(const Args& a) {
   return problems.empty() ? 0 : 1;
 }
 
+// Every line the plugin's sources can write to the debug log is documented,
+// and every documented line is one they can write.
+int CheckLog(const Args& a) {
+  const fs::path source = a.options.at("--source");
+  std::vector<reference::LogLine> written;
+  std::vector<std::string> problems;
+  size_t files = 0;
+  for (const char* dir : {"frame", "plugin", "extensions", "classes"}) {
+    for (const auto& f : fs::recursive_directory_iterator(source / dir)) {
+      const std::string ext = f.path().extension().string();
+      if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string rel = fs::relative(f.path(), source).generic_string();
+      // The log itself: it writes what it is handed.
+      if (rel.rfind("frame/log", 0) == 0) continue;
+      ++files;
+      for (auto& l : reference::LogLinesOf(rel, Read(f.path().string()), &problems)) {
+        written.push_back(std::move(l));
+      }
+    }
+  }
+  std::vector<reference::DocumentedLine> documented;
+  for (const std::string& file : a.files) {
+    for (auto d : reference::DocumentedLogLines(Read(file))) {
+      documented.push_back(std::move(d));
+    }
+  }
+  for (const auto& l : written) {
+    const bool found = std::any_of(documented.begin(), documented.end(),
+                                   [&](const auto& d) { return reference::Documents(d, l); });
+    if (!found) {
+      problems.push_back(l.where + ": the line \"JQX Debug: " + l.message + "\" with " +
+                         std::to_string(l.values) + " value(s) is not documented");
+    }
+  }
+  for (const auto& d : documented) {
+    const bool found = std::any_of(written.begin(), written.end(),
+                                   [&](const auto& l) { return reference::Documents(d, l); });
+    if (!found) {
+      problems.push_back("line " + std::to_string(d.line) + ": `" + d.text +
+                         "` is documented, but no source writes it");
+    }
+  }
+  for (const std::string& p : problems) std::cerr << p << "\n";
+  std::cout << written.size() << " log lines in " << files << " sources, " << documented.size()
+            << " documented, " << problems.size() << " problems\n";
+  return problems.empty() ? 0 : 1;
+}
+
+// The examples as a Xojo project in DIR: its files, nothing else.
+int Project(const Args& a) {
+  std::vector<reference::Page> pages;
+  if (!ReadPages(a.files, &pages)) return 1;
+  const fs::path dir = a.options.at("--out");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  const auto files = reference::XojoProject(pages, a.options.at("--name"));
+  for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
+  return 0;
+}
+
+int CheckProject(const Args& a) {
+  reference::ProjectFiles files;
+  for (const auto& f : fs::directory_iterator(a.options.at("--dir"))) {
+    if (f.is_regular_file()) files[f.path().filename().string()] = Read(f.path().string());
+  }
+  const auto problems = reference::CheckXojoProject(files);
+  for (const std::string& p : problems) std::cerr << p << "\n";
+  std::cout << files.size() << " files of the project, " << problems.size() << " problems\n";
+  return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,10 +411,15 @@ int main(int argc, char** argv) {
     std::cerr << "jqxdoc " << command << ": " << option << " is missing\n";
     return false;
   };
-  if (command == "html") return need("--out") ? Html(a) : 2;
+#ifdef JQX_REFERENCE_HTML
+  if (command == "html") return need("--out") && need("--jqxhost") ? Html(a) : 2;
+#endif
   if (command == "check-listing") return need("--jqxhost") ? CheckListing(a) : 2;
   if (command == "check-examples") return need("--jqxhost") ? CheckExamples(a) : 2;
   if (command == "check-page") return need("--dom") ? CheckPage(a) : 2;
+  if (command == "check-log") return need("--source") ? CheckLog(a) : 2;
+  if (command == "project") return need("--out") && need("--name") ? Project(a) : 2;
+  if (command == "check-project") return need("--dir") ? CheckProject(a) : 2;
   std::cerr << "jqxdoc: unknown command " << command << "\n";
   return 2;
 }

@@ -5,15 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/fold.h"
+
 namespace reference {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -76,28 +72,7 @@ std::vector<Example> Examples(const std::vector<std::string>& lines, int first_l
 // The parameter names of a declaration, in order.
 std::vector<std::string> ParamNames(std::string_view decl) {
   std::vector<std::string> names;
-  const size_t open = decl.find('(');
-  const size_t close = decl.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
-    return names;
-  }
-  std::string_view inside = decl.substr(open + 1, close - open - 1);
-  while (!inside.empty()) {
-    const size_t comma = inside.find(',');
-    std::string param = Trim(inside.substr(0, comma));
-    inside = comma == std::string_view::npos ? std::string_view() : inside.substr(comma + 1);
-    std::istringstream words(param);
-    std::string w;
-    while (words >> w) {
-      const std::string l = Lower(w);
-      if (l == "extends" || l == "assigns" || l == "byref" || l == "byval" || l == "optional") {
-        continue;
-      }
-      if (w.size() > 2 && w.compare(w.size() - 2, 2, "()") == 0) w.resize(w.size() - 2);
-      names.push_back(w);
-      break;
-    }
-  }
+  for (const Param& p : ParamsOf(decl)) names.push_back(p.name);
   return names;
 }
 
@@ -113,7 +88,7 @@ bool IsDeclaration(std::string_view text) {
   }
   if (i == 0) return false;
   const std::string_view rest = text.substr(i);
-  return rest.empty() || rest[0] == '(' || StartsWith(Lower(rest), " as ");
+  return rest.empty() || rest[0] == '(' || StartsWith(host::Fold(rest), " as ");
 }
 
 bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
@@ -133,7 +108,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     decl.resize(decl.size() - kReadOnly.size());
   }
   const size_t paren = decl.find('(');
-  const size_t as = Lower(decl).find(" as ");
+  const size_t as = host::Fold(decl).find(" as ");
   e->property = paren == std::string::npos && as != std::string::npos;
   if (e->read_only && !e->property) {
     *why = "only a property is read-only";
@@ -145,7 +120,7 @@ bool ParseHeading(const std::string& heading, Entry* e, std::string* why) {
     *why = "an entry heading must start with a name";
     return false;
   }
-  e->setter = Lower(decl).find("assigns value as ") != std::string::npos;
+  e->setter = host::Fold(decl).find("assigns value as ") != std::string::npos;
   e->declaration = decl;
   return true;
 }
@@ -280,12 +255,180 @@ std::vector<Command> ConsoleCommandsOf(const std::string& markdown) {
 }
 
 std::string SearchText(const Page& page, const Entry& e) {
-  return Lower((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title);
+  return host::Fold((e.owner.empty() ? "" : e.owner + ".") + e.declaration + " " + page.title +
+                    " " + ProseOf(e));
+}
+
+std::vector<Param> ParamsOf(std::string_view decl) {
+  std::vector<Param> params;
+  const size_t open = decl.find('(');
+  const size_t close = decl.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    return params;
+  }
+  std::string_view inside = decl.substr(open + 1, close - open - 1);
+  while (!inside.empty()) {
+    const size_t comma = inside.find(',');
+    std::string text = Trim(inside.substr(0, comma));
+    inside = comma == std::string_view::npos ? std::string_view() : inside.substr(comma + 1);
+    Param p;
+    const size_t eq = text.find('=');
+    if (eq != std::string::npos) {
+      p.default_value = Trim(text.substr(eq + 1));
+      text = Trim(text.substr(0, eq));
+    }
+    std::istringstream words(text);
+    std::string w;
+    std::vector<std::string> ws;
+    while (words >> w) ws.push_back(w);
+    size_t i = 0;
+    while (i < ws.size()) {
+      const std::string l = host::Fold(ws[i]);
+      if (l == "extends" || l == "byref" || l == "byval" || l == "optional") {
+        ++i;
+      } else if (l == "assigns") {
+        p.assigns = true;
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (i >= ws.size()) continue;
+    p.name = ws[i];
+    bool array = false;
+    if (p.name.size() > 2 && p.name.compare(p.name.size() - 2, 2, "()") == 0) {
+      p.name.resize(p.name.size() - 2);
+      array = true;
+    }
+    if (i + 2 < ws.size() && host::Fold(ws[i + 1]) == "as") p.type = ws[i + 2];
+    if (array) p.type += "()";
+    params.push_back(std::move(p));
+  }
+  return params;
+}
+
+std::string ResultTypeOf(std::string_view decl) {
+  const size_t close = decl.rfind(')');
+  const std::string_view tail = close == std::string_view::npos ? decl : decl.substr(close + 1);
+  const size_t as = host::Fold(tail).find(" as ");
+  return as == std::string::npos ? "" : Trim(tail.substr(as + 4));
+}
+
+std::string XojoType(std::string_view type) {
+  static const char* const kTypes[] = {
+      "Integer", "Int64",   "Int32",  "Int16",  "Int8", "UInt64",      "UInt32", "UInt16",
+      "UInt8",   "Boolean", "Double", "Single", "Ptr",  "MemoryBlock", "String", "MemoryBlockJQX"};
+  std::string base(type), suffix;
+  if (base.size() > 2 && base.compare(base.size() - 2, 2, "()") == 0) {
+    base.resize(base.size() - 2);
+    suffix = "()";
+  }
+  for (const char* t : kTypes) {
+    if (host::Fold(t) == host::Fold(base)) return std::string(t) + suffix;
+  }
+  return base + suffix;
+}
+
+std::string GetterOf(std::string_view d) {
+  const size_t at = host::Fold(d).find("assigns value as ");
+  if (at == std::string::npos) return "";
+  const std::string type = Trim(d.substr(at + 17, d.rfind(')') - at - 17));
+  std::string head = Trim(d.substr(0, at));
+  if (!head.empty() && head.back() == ',') {
+    head.pop_back();
+    return Trim(head) + ") as " + type;
+  }
+  head.pop_back();  // the '(' of a setter without other parameters
+  return head + " as " + type;
+}
+
+EntryParts PartsOf(const Entry& e) {
+  EntryParts parts;
+  const std::vector<std::string> names = ParamNames(e.declaration);
+  std::vector<std::string>* to = &parts.description;
+  bool fenced = false, in_item = false;
+  for (const std::string& line : e.body) {
+    if (IsFence(line)) fenced = !fenced;
+    if (!fenced && to != &parts.example) {
+      static const std::pair<const char*, int> kHeads[] = {
+          {"**Result:**", 0}, {"**Exceptions and neutral results:**", 1}, {"**Example:**", 2}};
+      bool head = false;
+      for (const auto& [text, which] : kHeads) {
+        if (StartsWith(line, text)) {
+          to = which == 0 ? &parts.result : which == 1 ? &parts.exceptions : &parts.example;
+          const std::string rest = Trim(line.substr(std::string_view(text).size()));
+          if (!rest.empty()) to->push_back(rest);
+          head = true;
+          in_item = false;
+        }
+      }
+      if (head) continue;
+      if (to == &parts.description) {
+        if (StartsWith(line, "- `")) {
+          const size_t close = line.find("`:", 3);
+          const std::string name = close == std::string::npos ? "" : line.substr(3, close - 3);
+          if (std::find(names.begin(), names.end(), name) != names.end()) {
+            parts.meanings.emplace_back(name, Trim(line.substr(close + 2)));
+            in_item = true;
+            continue;
+          }
+        }
+        if (in_item && StartsWith(line, "  ") && !Trim(line).empty()) {
+          parts.meanings.back().second += " " + Trim(line);
+          continue;
+        }
+        in_item = false;
+      }
+    }
+    to->push_back(line);
+  }
+  return parts;
+}
+
+std::string ProseOf(const Entry& e) {
+  std::string text;
+  bool fenced = false;
+  for (const std::string& line : e.body) {
+    if (IsFence(line)) {
+      fenced = !fenced;
+      continue;
+    }
+    if (!fenced && !Trim(line).empty()) text += (text.empty() ? "" : " ") + Trim(line);
+  }
+  // Markdown's marks are not words of the text.
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '`' || c == '*'; }),
+             text.end());
+  return text;
+}
+
+std::vector<std::string> QueryTerms(std::string_view query) {
+  std::vector<std::string> terms;
+  std::istringstream words{std::string(query)};
+  std::string w;
+  while (words >> w) {
+    // A word typed in lower case stands for its other forms too:
+    // "reverse" finds "reversing", "reversed" and "reverses".
+    const bool plain = std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (plain && w.size() > 4) {
+      for (const char* suffix : {"ing", "ed", "es", "s", "e"}) {
+        const size_t n = std::string_view(suffix).size();
+        if (w.size() >= n + 4 && w.compare(w.size() - n, n, suffix) == 0) {
+          w.resize(w.size() - n);
+          break;
+        }
+      }
+    }
+    terms.push_back(host::Fold(w));
+  }
+  return terms;
 }
 
 bool Matches(const Page& page, const Entry& e, std::string_view query) {
-  const std::string q = Lower(Trim(query));
-  return q.empty() || SearchText(page, e).find(q) != std::string::npos;
+  const std::string text = SearchText(page, e);
+  for (const std::string& t : QueryTerms(query)) {
+    if (text.find(t) == std::string::npos) return false;
+  }
+  return true;
 }
 
 std::string EscapeHtml(std::string_view text) {
@@ -311,146 +454,6 @@ std::string EscapeHtml(std::string_view text) {
   return r;
 }
 
-namespace {
-
-std::string Inline(std::string_view s, const std::function<std::string(const std::string&)>& link) {
-  std::string r;
-  bool strong = false, em = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '\\' && i + 1 < s.size() && std::ispunct(static_cast<unsigned char>(s[i + 1]))) {
-      r += EscapeHtml(s.substr(i + 1, 1));
-      i += 2;
-    } else if (c == '`') {
-      const size_t end = s.find('`', i + 1);
-      if (end == std::string_view::npos) {
-        r += "`";
-        ++i;
-        continue;
-      }
-      r += "<code>" + EscapeHtml(s.substr(i + 1, end - i - 1)) + "</code>";
-      i = end + 1;
-    } else if (c == '*' && i + 1 < s.size() && s[i + 1] == '*') {
-      r += strong ? "</strong>" : "<strong>";
-      strong = !strong;
-      i += 2;
-    } else if (c == '*' && (em || (i + 1 < s.size() && s[i + 1] != ' '))) {
-      r += em ? "</em>" : "<em>";
-      em = !em;
-      ++i;
-    } else if (c == '[') {
-      const size_t close = s.find("](", i);
-      const size_t end = close == std::string_view::npos ? close : s.find(')', close);
-      if (end == std::string_view::npos) {
-        r += "[";
-        ++i;
-        continue;
-      }
-      const std::string text = Inline(s.substr(i + 1, close - i - 1), link);
-      const std::string target = link(std::string(s.substr(close + 2, end - close - 2)));
-      r += target.empty() ? text : "<a href=\"" + EscapeHtml(target) + "\">" + text + "</a>";
-      i = end + 1;
-    } else {
-      r += EscapeHtml(s.substr(i, 1));
-      ++i;
-    }
-  }
-  if (em) r += "</em>";
-  if (strong) r += "</strong>";
-  return r;
-}
-
-std::vector<std::string> Cells(const std::string& row) {
-  std::vector<std::string> cells;
-  std::string t = Trim(row);
-  if (!t.empty() && t.front() == '|') t.erase(0, 1);
-  if (!t.empty() && t.back() == '|') t.pop_back();
-  std::string cell;
-  bool code = false;
-  for (char c : t) {
-    if (c == '`') code = !code;
-    if (c == '|' && !code) {
-      cells.push_back(Trim(cell));
-      cell.clear();
-    } else {
-      cell += c;
-    }
-  }
-  cells.push_back(Trim(cell));
-  return cells;
-}
-
-bool StartsBlock(const std::string& line) {
-  return IsFence(line) || StartsWith(line, "#") || StartsWith(line, "- ") ||
-         StartsWith(line, "* ") || StartsWith(Trim(line), "|");
-}
-
-}  // namespace
-
-std::string MarkdownToHtml(const std::vector<std::string>& lines,
-                           const std::function<std::string(const std::string&)>& link,
-                           int heading_offset) {
-  std::string html;
-  size_t i = 0;
-  while (i < lines.size()) {
-    const std::string& line = lines[i];
-    if (Trim(line).empty()) {
-      ++i;
-    } else if (IsFence(line)) {
-      const std::string info = Trim(line.substr(3));
-      const std::string code = Fenced(lines, &i);
-      html += "<pre" + (info.empty() ? std::string() : " class=\"" + EscapeHtml(info) + "\"") +
-              "><code>" + EscapeHtml(code) + "</code></pre>\n";
-    } else if (StartsWith(line, "#")) {
-      size_t level = 0;
-      while (level < line.size() && line[level] == '#') ++level;
-      const std::string text = Trim(line.substr(level));
-      const std::string h =
-          "h" + std::to_string(std::min<size_t>(6, level + static_cast<size_t>(heading_offset)));
-      html += "<" + h + " id=\"" + EscapeHtml(Slug(text)) + "\">" + Inline(text, link) + "</" + h +
-              ">\n";
-      ++i;
-    } else if (StartsWith(line, "- ") || StartsWith(line, "* ")) {
-      html += "<ul>\n";
-      while (i < lines.size() && (StartsWith(lines[i], "- ") || StartsWith(lines[i], "* "))) {
-        std::string item = lines[i].substr(2);
-        for (++i; i < lines.size() && StartsWith(lines[i], "  ") && !Trim(lines[i]).empty(); ++i) {
-          item += " " + Trim(lines[i]);
-        }
-        html += "<li>" + Inline(item, link) + "</li>\n";
-        while (i < lines.size() && Trim(lines[i]).empty() && i + 1 < lines.size() &&
-               (StartsWith(lines[i + 1], "- ") || StartsWith(lines[i + 1], "* "))) {
-          ++i;
-        }
-      }
-      html += "</ul>\n";
-    } else if (StartsWith(Trim(line), "|")) {
-      std::vector<std::vector<std::string>> rows;
-      for (; i < lines.size() && StartsWith(Trim(lines[i]), "|"); ++i)
-        rows.push_back(Cells(lines[i]));
-      html += "<table>\n";
-      for (size_t r = 0; r < rows.size(); ++r) {
-        if (r == 1 && !rows[r].empty() && rows[r][0].find("---") != std::string::npos) continue;
-        const char* cell = r == 0 ? "th" : "td";
-        html += "<tr>";
-        for (const std::string& c : rows[r]) {
-          html += std::string("<") + cell + ">" + Inline(c, link) + "</" + cell + ">";
-        }
-        html += "</tr>\n";
-      }
-      html += "</table>\n";
-    } else {
-      std::string text = Trim(line);
-      for (++i; i < lines.size() && !Trim(lines[i]).empty() && !StartsBlock(lines[i]); ++i) {
-        text += " " + Trim(lines[i]);
-      }
-      html += "<p>" + Inline(text, link) + "</p>\n";
-    }
-  }
-  return html;
-}
-
 std::string ExtendsRewrite(std::string_view decl, std::string_view cls) {
   const std::string receiver = "extends ref as " + std::string(cls);
   const size_t cut = decl.find_first_of(" (");
@@ -472,20 +475,7 @@ std::vector<std::string> ExpectedListing(const std::vector<Page>& pages, bool mo
   // belongs to "Name(p) as T".
   for (const Page& p : pages) {
     for (const Entry& e : p.entries) {
-      if (!e.setter) continue;
-      const std::string& d = e.declaration;
-      const size_t at = Lower(d).find("assigns value as ");
-      const std::string type = Trim(d.substr(at + 17, d.rfind(')') - at - 17));
-      std::string head = Trim(d.substr(0, at));
-      std::string getter;
-      if (!head.empty() && head.back() == ',') {
-        head.pop_back();
-        getter = Trim(head) + ") as " + type;
-      } else {
-        head.pop_back();  // the '(' of a setter without other parameters
-        getter = head + " as " + type;
-      }
-      getters_with_setters.push_back(getter);
+      if (e.setter) getters_with_setters.push_back(GetterOf(e.declaration));
     }
   }
   auto has_setter = [&](const Entry& e) {

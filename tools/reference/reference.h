@@ -19,7 +19,6 @@
 // "Owner.Name as Type", followed by " (read-only)" when it has no setter.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,19 +77,48 @@ std::vector<Command> ConsoleCommandsOf(const std::string& markdown);
 // digits, '-' and '_' kept, blanks made '-', everything else dropped.
 std::string Slug(std::string_view heading);
 
-// The text the page's search filter looks in: owner, declaration and family
-// title, in lower case.
+// The text the page's search filter looks in: owner, declaration, family
+// title and the entry's prose, in lower case.
 std::string SearchText(const Page& page, const Entry& e);
-// Whether an entry matches a query of the search box.
+// The words of a query of the search box, in lower case; a word typed in
+// lower case loses one ending ("ing", "ed", "es", "s", "e"), so that it finds
+// its other forms.
+std::vector<std::string> QueryTerms(std::string_view query);
+// Whether an entry matches a query of the search box: its search text holds
+// every term.
 bool Matches(const Page& page, const Entry& e, std::string_view query);
 
-// Markdown to HTML for the subset the pages use: headings, paragraphs, lists,
-// tables, fenced code, `code`, **bold**, *italics*, [links](to). `link` maps
-// a link target to the page's own ("" keeps the text only).
-std::string MarkdownToHtml(const std::vector<std::string>& lines,
-                           const std::function<std::string(const std::string&)>& link,
-                           int heading_offset);
 std::string EscapeHtml(std::string_view text);
+
+// A parameter of a declaration: "Dest as memoryblock=nil" gives Dest,
+// memoryblock, nil.
+struct Param {
+  std::string name;
+  std::string type;           // as declared, "()" after it for an array
+  std::string default_value;  // "" when it has none
+  bool assigns = false;       // the value of an assigning form
+};
+std::vector<Param> ParamsOf(std::string_view declaration);
+// The type after the parameter list (or of a property), "" for none.
+std::string ResultTypeOf(std::string_view declaration);
+// A declared type in Xojo's spelling: "memoryblock" -> "MemoryBlock".
+std::string XojoType(std::string_view type);
+
+// An entry's Markdown in its parts: the description, each parameter's
+// meaning, "**Result:**", "**Exceptions and neutral results:**" and
+// "**Example:**" (the example and what follows it).
+struct EntryParts {
+  std::vector<std::string> description;
+  std::vector<std::pair<std::string, std::string>> meanings;  // parameter, Markdown
+  std::vector<std::string> result, exceptions, example;
+};
+EntryParts PartsOf(const Entry& e);
+// The body's prose, without its code blocks: what a search looks in.
+std::string ProseOf(const Entry& e);
+
+// The getter declaration an assigning form belongs to: "Name(p, assigns
+// value as T)" belongs to "Name(p) as T".
+std::string GetterOf(std::string_view setter_declaration);
 
 // "Name(extends ref as C, ...)": how the module form declares an extension
 // method of class C.

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/fold.h"
+#include "tools/shell/value.h"
+
 namespace shell {
 
 namespace {
@@ -13,17 +16,6 @@ bool IsNameStart(char c) {
 }
 
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-
-bool IEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Where a line's code ends: at a comment outside a string literal.
 size_t CodeEnd(std::string_view line) {
@@ -42,7 +34,7 @@ size_t CodeEnd(std::string_view line) {
       return i;
     } else if ((c == 'R' || c == 'r') &&
                line.substr(0, i).find_first_not_of(" \t") == std::string_view::npos &&
-               IEqual(line.substr(i, 3), "rem") &&
+               host::IEqual(line.substr(i, 3), "rem") &&
                (i + 3 == line.size() || !IsNameChar(line[i + 3]))) {
       return i;
     }
@@ -54,6 +46,8 @@ size_t CodeEnd(std::string_view line) {
 
 std::vector<Line> SplitLines(std::string_view script) {
   std::vector<Line> lines;
+  // A UTF-8 byte-order mark before the first line is not part of it.
+  if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
   int number = 0;
   Line pending;
   bool continuing = false;
@@ -186,8 +180,8 @@ std::optional<std::vector<Token>> Tokenize(std::string_view line, std::string* e
       if (two) {
         t.text = std::string(pair);
       } else {
-        if (std::string_view("()=,.+-*<>").find(c) == std::string_view::npos) {
-          return fail(std::string("unexpected character '") + c + "'");
+        if (std::string_view("()=,.+-*/\\^<>#").find(c) == std::string_view::npos) {
+          return fail("unexpected character " + QuoteBytes(std::string_view(&line[i], 1)));
         }
         t.text = std::string(1, c);
       }

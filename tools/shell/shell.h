@@ -1,20 +1,31 @@
-// The shell: a script of Xojo statements run against the plugin loaded in an
-// emulated host. The whole script is parsed and checked first (names,
-// overloads, types), then run statement by statement. What it prints goes to
-// `out`: Print's values, the plugin's log lines as each call writes them, and
-// "ClassName: message" for an exception a call raised (the statement stops
-// there, the script goes on). A line that does not parse or check, or that
-// cannot run, is reported to `err` as "line N: ...".
+// The shell: Xojo code run against the plugin loaded in an emulated host.
+// A script is parsed and checked whole first (names, overloads, types, what
+// Xojo's compiler would refuse), then run. What it prints goes to `out`:
+// Print's strings, Show's values, the plugin's log lines as each call writes
+// them, and "ClassName: message" for an exception no Try caught, which ends
+// the run. A line that does not parse or check, or cannot run, is reported
+// to `err` as "line N: ...", control bytes escaped.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 
 #include "host/host.h"
+#include "tools/shell/evaluator.h"
 
 namespace shell {
 
-// 0 when the script ran to its end, 2 after a line it reported to `err`.
-int Run(host::Instance& h, const std::string& script, std::ostream& out, std::ostream& err);
+// 0 when the script ran to its end, 1 after an exception no Try caught, 2
+// after a line it reported to `err`.
+int Run(host::Instance& h, const std::string& script, std::ostream& out, std::ostream& err,
+        Limits limits = {});
+
+// Interactive use: reads `in` line by line, writing `prompt` before each
+// statement ("... " inside an open block), and runs each statement (or block,
+// once complete) as it comes; a line that is a bare expression shows its value
+// as Show does. Errors are reported and the session goes on. Returns 0.
+int Interact(host::Instance& h, std::istream& in, std::ostream& out, std::ostream& err,
+             const std::string& prompt);
 
 }  // namespace shell

@@ -4,17 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/declaration.h"
+#include "host/fold.h"
+
 namespace shell {
-
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
-
-}  // namespace
 
 bool IsInteger(Kind k) {
   switch (k) {
@@ -104,6 +97,9 @@ std::string TypeName(Type t) {
     case Kind::Object:
       name = "MemoryBlockJQX";
       break;
+    case Kind::Exception:
+      name = "RuntimeException";
+      break;
     case Kind::Nil:
       name = "Nil";
       break;
@@ -115,36 +111,82 @@ std::string TypeName(Type t) {
 }
 
 bool KindFromName(std::string_view name, Kind* kind) {
-  static const struct {
-    const char* name;
-    Kind kind;
-  } kNames[] = {
-      {"integer", Kind::Integer},
-      {"int64", Kind::Integer},
-      {"int32", Kind::Int32},
-      {"int16", Kind::Int16},
-      {"int8", Kind::Int8},
-      {"uint64", Kind::UInt64},
-      {"uint32", Kind::UInt32},
-      {"uint16", Kind::UInt16},
-      {"uint8", Kind::UInt8},
-      {"byte", Kind::UInt8},
-      {"boolean", Kind::Boolean},
-      {"single", Kind::Single},
-      {"double", Kind::Double},
-      {"string", Kind::String},
-      {"ptr", Kind::Ptr},
-      {"memoryblock", Kind::MemoryBlock},
-      {"memoryblockjqx", Kind::Object},
-  };
-  const std::string lower = Lower(name);
-  for (const auto& n : kNames) {
-    if (lower == n.name) {
-      *kind = n.kind;
-      return true;
+  // The value types as the host reads them in declarations (one table for
+  // both), then the classes a script may name.
+  if (const auto t = host::BoundaryTypeFor(name)) {
+    switch (*t) {
+      case BoundaryType::Int64:
+        *kind = Kind::Integer;
+        return true;
+      case BoundaryType::UInt64:
+        *kind = Kind::UInt64;
+        return true;
+      case BoundaryType::Int32:
+        *kind = Kind::Int32;
+        return true;
+      case BoundaryType::UInt32:
+        *kind = Kind::UInt32;
+        return true;
+      case BoundaryType::Int16:
+        *kind = Kind::Int16;
+        return true;
+      case BoundaryType::UInt16:
+        *kind = Kind::UInt16;
+        return true;
+      case BoundaryType::Int8:
+        *kind = Kind::Int8;
+        return true;
+      case BoundaryType::UInt8:
+        *kind = Kind::UInt8;
+        return true;
+      case BoundaryType::Boolean:
+        *kind = Kind::Boolean;
+        return true;
+      case BoundaryType::Single:
+        *kind = Kind::Single;
+        return true;
+      case BoundaryType::Double:
+        *kind = Kind::Double;
+        return true;
+      case BoundaryType::Ptr:
+        *kind = Kind::Ptr;
+        return true;
+      case BoundaryType::MemoryBlock:
+        *kind = Kind::MemoryBlock;
+        return true;
+      case BoundaryType::String:
+        *kind = Kind::String;
+        return true;
+      default:
+        break;  // Object: only the classes below
     }
   }
+  if (host::IEqual(name, "MemoryBlockJQX")) {
+    *kind = Kind::Object;
+    return true;
+  }
+  if (ExceptionClass(name) != nullptr) {
+    *kind = Kind::Exception;
+    return true;
+  }
   return false;
+}
+
+const char* ExceptionClass(std::string_view name) {
+  static const char* const kClasses[] = {
+      "RuntimeException",
+      "NilObjectException",
+      "OutOfBoundsException",
+      "OutOfMemoryException",
+      "UnsupportedOperationException",
+      "InvalidArgumentException",
+      "TypeMismatchException",
+      "StackOverflowException",
+  };
+  for (const char* c : kClasses) {
+    if (host::IEqual(name, c)) return c;
+  }
+  return nullptr;
 }
 
 int64_t WrapTo(Kind k, int64_t v) {
@@ -231,6 +273,33 @@ std::string FormatBlock(const uint8_t* data, int64_t size, bool known) {
     std::snprintf(hex, sizeof hex, "%02x", data[i]);
     r += i % 16 == 0 ? "\n  " : " ";
     r += hex;
+  }
+  return r;
+}
+
+std::string XojoStr(double d) {
+  if (d == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", d);
+  std::string r = buf;
+  // "1e+07" -> "1e+7": the exponent without leading zeros.
+  const size_t e = r.find('e');
+  if (e != std::string::npos) {
+    size_t digits = e + 2;
+    while (digits + 1 < r.size() && r[digits] == '0') r.erase(digits, 1);
+  }
+  return r;
+}
+
+std::string EncodeHexBytes(std::string_view bytes, bool spaces) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(bytes.size() * 3);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<unsigned char>(bytes[i]);
+    if (spaces && i > 0) r += ' ';
+    r += kDigits[u >> 4];
+    r += kDigits[u & 15];
   }
   return r;
 }

@@ -1,9 +1,10 @@
 // The values a script works with: Xojo's scalar types, strings, memory
-// blocks, MemoryBlockJQX objects and one-dimensional integer arrays, and how
-// `Print` writes each of them.
+// blocks, MemoryBlockJQX objects, exceptions and one-dimensional arrays, and
+// how `Show` writes each of them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,10 @@ enum class Kind : uint8_t {
   String,
   Ptr,
   MemoryBlock,
-  Object,  // an instance of MemoryBlockJQX
-  Nil,     // the literal Nil, before it meets a type
-  Void,    // what a call without a result gives
+  Object,     // an instance of MemoryBlockJQX
+  Exception,  // RuntimeException and its subclasses
+  Nil,        // the literal Nil, before it meets a type
+  Void,       // what a call without a result gives
 };
 
 // A static type: a kind, an array of that kind, or a literal that may still
@@ -53,6 +55,16 @@ std::string TypeName(Type t);
 // The kind a Xojo type name stands for ("integer", "Byte", "memoryblock", ...),
 // case-insensitively; false for a name the shell does not know.
 bool KindFromName(std::string_view name, Kind* kind);
+// An exception class the shell knows, as Xojo spells it; nullptr for another name.
+const char* ExceptionClass(std::string_view name);
+
+struct Value;
+// An exception object: its class and its two properties.
+struct Thrown {
+  std::string cls;
+  std::string message;
+  int64_t number = 0;
+};
 
 struct Value {
   Type type;
@@ -64,8 +76,8 @@ struct Value {
   void* p = nullptr;  // Ptr
   REALmemoryBlock block = nullptr;
   REALobject object = nullptr;
-  std::vector<int64_t> elements;  // arrays
-  bool nil_array = false;
+  std::shared_ptr<Thrown> thrown;             // Exception; null for Nil
+  std::shared_ptr<std::vector<Value>> items;  // arrays, shared as Xojo shares them; null for Nil
 
   static Value Int(Kind k, int64_t v);  // wrapped to the kind's width
   static Value Bool(bool v);
@@ -76,7 +88,7 @@ struct Value {
 // Wraps v to the width of the integer kind k (two's complement).
 int64_t WrapTo(Kind k, int64_t v);
 
-// What `Print` writes for a scalar or a string (without the line end).
+// What `Show` writes for a scalar or a string (without the line end).
 std::string FormatScalar(const Value& v);
 // A string in double quotes: printable ASCII as it is, '"', '\' and every
 // other byte as \xhh.
@@ -87,6 +99,10 @@ std::string ShortestSingle(float f);
 // "MemoryBlock(N)" and the bytes in lowercase hex, 16 a line, each line
 // indented two spaces; "MemoryBlock(size unknown)" when known is false.
 std::string FormatBlock(const uint8_t* data, int64_t size, bool known);
+// Str() of a Double: seven significant digits, "1.5", "1e+10", "1.234568e-5".
+std::string XojoStr(double d);
+// EncodeHex(): two uppercase digits a byte, a space between them if asked.
+std::string EncodeHexBytes(std::string_view bytes, bool spaces);
 // Xojo's Hex(): uppercase digits of the value's bits in its own width, no
 // leading zeros.
 std::string HexOf(Kind k, int64_t v);
