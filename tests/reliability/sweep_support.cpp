@@ -16,7 +16,9 @@ Method FromEntry(host::Instance& h, const calls::Entry& e) {
   m.text = e.declaration;
   m.entry = &e;
   m.fn = calls::Function(h, e);
-  m.receiver = e.signature.params[0];
+  // Globals have no receiver: their parameters start at the first.
+  const bool global = *e.owner == '\0';
+  m.receiver = global ? Type::Void : e.signature.params[0];
   auto d = host::ParseDeclaration(e.declaration);
   if (!d) {
     host::report_failure(std::string("typed row with a declaration that does not parse: ") +
@@ -26,7 +28,7 @@ Method FromEntry(host::Instance& h, const calls::Entry& e) {
   m.name = d->name;
   for (const host::DeclParam& p : d->params) m.names.push_back(p.name);
   if (e.kind == calls::Kind::Setter) m.names.push_back("value");
-  m.params.assign(e.signature.params + 1, e.signature.params + e.signature.count);
+  m.params.assign(e.signature.params + (global ? 0 : 1), e.signature.params + e.signature.count);
   m.ret = e.signature.result;
   if (m.names.size() != m.params.size()) {
     host::report_failure(std::string("typed row and declaration differ in length: ") +
@@ -49,11 +51,14 @@ void OnCrash(int sig) {
 }
 
 std::vector<calls::Value> Typed(const Method& m, void* receiver, const std::vector<Value>& args) {
-  std::vector<calls::Value> out(args.size() + 1);
-  out[0].type = m.receiver;
-  out[0].p = receiver;
+  const size_t first = m.receiver == Type::Void ? 0 : 1;
+  std::vector<calls::Value> out(args.size() + first);
+  if (first == 1) {
+    out[0].type = m.receiver;
+    out[0].p = receiver;
+  }
   for (size_t i = 0; i < args.size(); ++i) {
-    calls::Value& v = out[i + 1];
+    calls::Value& v = out[i + first];
     v.type = m.params[i];
     switch (v.type) {
       case Type::Double:
@@ -97,6 +102,14 @@ std::vector<Method> ExtensionMethods(host::Instance& h) {
   for (const calls::Entry& e : calls::All()) {
     if (std::string_view(e.owner) != "MemoryBlock") continue;
     out.push_back(FromEntry(h, e));
+  }
+  return out;
+}
+
+std::vector<Method> GlobalMethods(host::Instance& h) {
+  std::vector<Method> out;
+  for (const calls::Entry& e : calls::All()) {
+    if (e.kind == calls::Kind::Method && *e.owner == '\0') out.push_back(FromEntry(h, e));
   }
   return out;
 }
@@ -187,8 +200,6 @@ Pool MakePool(host::Instance& h, REALmemoryBlock receiver, int64_t n) {
   return p;
 }
 
-namespace {
-
 Value Pick(const Method& m, size_t i, const Pool& p, size_t k) {
   Value v{};
   const std::string& name = m.names[i];
@@ -225,6 +236,8 @@ Value Pick(const Method& m, size_t i, const Pool& p, size_t k) {
   }
   return v;
 }
+
+namespace {
 
 size_t PoolSize(const Method& m, size_t i, const Pool& p) {
   if (m.names[i].find("Handle") != std::string::npos) return p.handles.size();

@@ -22,7 +22,7 @@ struct Method {
   std::string name;
   const calls::Entry* entry = nullptr;
   REALproc fn = nullptr;              // as this host registered it, in its form
-  Type receiver = Type::MemoryBlock;  // Object for class methods
+  Type receiver = Type::MemoryBlock;  // Object for class methods, Void for globals
   std::vector<Type> params;           // after the receiver, in order
   std::vector<std::string> names;
   Type ret = Type::Void;
@@ -32,6 +32,8 @@ struct Method {
 // method of MemoryBlockJQX, as this host registered them in its form.
 std::vector<Method> ExtensionMethods(host::Instance& h);
 std::vector<Method> ClassMethods(host::Instance& h, const char* class_name);
+// The global functions (no receiver).
+std::vector<Method> GlobalMethods(host::Instance& h);
 
 union Value {
   int64_t i;
@@ -63,6 +65,11 @@ Pool MakePool(host::Instance& h, REALmemoryBlock receiver, int64_t n);
 // The argument lists tried for one method: a baseline of small valid values,
 // each parameter in turn through its pool, pairs of integers whose sum wraps,
 // and random combinations.
+// Value k (any number: taken modulo the pool's size) of the pool for
+// parameter i of m: by its type, and from the handles for a parameter whose
+// name says Handle.
+Value Pick(const Method& m, size_t i, const Pool& p, size_t k);
+
 std::vector<std::vector<Value>> ArgumentLists(const Method& m, const Pool& pool,
                                               std::mt19937_64& rng, int random_lists);
 

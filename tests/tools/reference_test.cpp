@@ -180,7 +180,7 @@ TEST(ReferenceLog, ADocumentedLineShowsItsMessageAndValues) {
 TEST(ReferencePages, EntryPartsAndCompatibility) {
   const std::string text =
       "# Family\n\nIntro.\n\n"
-      "## MemoryBlock.OSTypeJQX(offset as Integer, assigns value as String)\n\n"
+      "## MemoryBlock.TypeCodeJQX(offset as Integer, assigns value as String)\n\n"
       "Writes a code.\n\n- `offset`: where,\n  in bytes.\n- `value`: the code.\n\n"
       "**Exceptions and neutral results:**\n\n- none.\n\n**Example:**\n" +
       std::string(kExample) + Entry("Debugging as Boolean", "The switch.");
@@ -202,9 +202,9 @@ TEST(ReferencePages, EntryPartsAndCompatibility) {
 
   reference::Registrations r;
   const std::vector<std::string> classic = {
-      "method\tMemoryBlock\tOSTypeJQX(offset as Integer) as String (setter)"};
+      "method\tMemoryBlock\tTypeCodeJQX(offset as Integer) as String (setter)"};
   const std::vector<std::string> modules = {
-      "method\tMemoryBlockMemoryExtensionJQX\tOSTypeJQX(extends ref as MemoryBlock, offset as "
+      "method\tMemoryBlockMemoryExtensionJQX\tTypeCodeJQX(extends ref as MemoryBlock, offset as "
       "Integer, assigns value as String)",
       "property\tMemoryBlockMemoryExtensionJQX\tDebugging as Boolean (getter,setter)",
       "property\tMemoryGlobalsJQX\tDebugging as Boolean (getter,setter)"};
@@ -219,7 +219,7 @@ TEST(ReferencePages, EntryPartsAndCompatibility) {
             "below 3000.0: the module MemoryBlockMemoryExtensionJQX and the module "
             "MemoryGlobalsJQX. Platforms in this package: Linux x86-64.");
   // A getter listed without its setter does not stand for the assigning form.
-  r.listings = {{"2012.5", {"method\tMemoryBlock\tOSTypeJQX(offset as Integer) as String"}}};
+  r.listings = {{"2012.5", {"method\tMemoryBlock\tTypeCodeJQX(offset as Integer) as String"}}};
   r.platforms.clear();
   EXPECT_EQ(reference::CompatibilityOf(setter, r), "Every host version: not registered.");
 }
@@ -242,7 +242,8 @@ TEST(ReferenceProject, FollowsTheTextFormatAndTheCheckSeesBrokenFiles) {
   const auto problems = reference::CheckXojoProject(files);
   EXPECT_TRUE(problems.empty()) << problems.front();
   const std::string& family = files.at("PageExamples.xojo_code");
-  EXPECT_NE(family.find("\t\t    ExamplePrint(\"Print(\" + Str(mb.Size))\n"), std::string::npos)
+  EXPECT_NE(family.find("\t\t    examplePrinted.Append(\"Print(\" + Str(mb.Size))\n"),
+            std::string::npos)
       << family;
   EXPECT_NE(family.find("expected = \"Print(2\" + Chr(10) + _\n\t\t    \"\"\"q\"\"\"\n"),
             std::string::npos)

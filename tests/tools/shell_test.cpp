@@ -250,6 +250,11 @@ TEST_F(ShellTest, RefusesWhatXojoRefusesBeforeRunningAnything) {
       {"Const k = 1\n", "line 1: the shell does not run Const\n"},
       {"#If DebugBuild\n#EndIf\n", "line 1: the shell does not run #If\n"},
       {"Var o As Object\n", "line 1: unknown type Object\n"},
+      {"Print(Format(1.5, \"0.0\"))\n", "line 1: the shell does not run Format\n"},
+      {"Var m(2, 3) As Integer\n",
+       "line 1: the shell does not run arrays of more than one dimension\n"},
+      {"Var s As String = If(True, \"a\", \"b\")\n",
+       "line 1: the shell does not run the If() operator\n"},
       {"Print(\"x\" + Chr(0))\nZap(\"\x01\x1b[2J\")\n", "line 2: unknown name Zap\n"},
       {"Print(\"\x01\" \x01)\n", "line 1: unexpected character \"\\x01\" at column 11\n"},
   };

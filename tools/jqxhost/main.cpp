@@ -2,6 +2,7 @@
 //   jqxhost list [--host-version V] [--summary] [PLUGIN]
 //   jqxhost run [--host-version V] [PLUGIN] [FILE|-]
 //   jqxhost run [--host-version V] [PLUGIN] -e STATEMENT [-e STATEMENT ...]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "host/host.h"
 #include "simd/level.h"
 #include "tools/shell/plugin_file.h"
+#include "tools/shell/project.h"
 #include "tools/shell/shell.h"
 
 namespace {
@@ -47,7 +49,10 @@ constexpr const char* kHelp =
     "         and property of the plugin; Show expr writes a value in the shell's\n"
     "         display form. A script that does not check is refused whole with\n"
     "         'line N: ...' on standard error and exit status 2; an exception no\n"
-    "         Try catches ends the run with 'ClassName: message', status 1.\n"
+    "         Try catches ends the run with 'ClassName: message', status 1. FILE\n"
+    "         may be a .xojo_project (or its folder): its modules' methods are\n"
+    "         defined and App.Run runs with the arguments (FILE, --quick); the\n"
+    "         exit status is what Run returns.\n"
     "\n"
     "  PLUGIN        the plugin library or a .xojo_plugin package (default: the\n"
     "                library this build made)\n"
@@ -199,6 +204,7 @@ int Run(double version, const std::string& plugin, const std::string& script_pat
         const std::vector<std::string>& statements) {
   std::string script;
   const bool from_input = statements.empty() && (script_path.empty() || script_path == "-");
+  const std::string project = from_input ? "" : shell::ProjectFile(script_path);
   const bool terminal = from_input && StdinIsTerminal();
   if (!statements.empty()) {
     for (const std::string& s : statements) script += s + "\n";
@@ -212,6 +218,14 @@ int Run(double version, const std::string& plugin, const std::string& script_pat
         return 2;
       }
     }
+  } else if (!project.empty()) {
+    std::string why;
+    auto s = shell::ProjectScript(project, {project, "--quick"}, &why);
+    if (!s) {
+      std::fprintf(stderr, "jqxhost: %s\n", why.c_str());
+      return 2;
+    }
+    script = std::move(*s);
   } else {
     std::string why;
     if (!ReadScript(script_path, &script, &why)) {
@@ -229,10 +243,13 @@ int Run(double version, const std::string& plugin, const std::string& script_pat
   if (!h) return 1;
   const int before = shell::HostFailures();
   if (terminal) return shell::Interact(*h, std::cin, std::cout, std::cerr, "jqx> ");
-  const int status = shell::Run(*h, script, std::cout, std::cerr);
+  int64_t returned = 0;
+  const int status = shell::Run(*h, script, std::cout, std::cerr, {}, &returned);
   std::cout.flush();
   if (status != 0) return status;
-  return shell::HostFailures() == before ? 0 : 1;
+  if (shell::HostFailures() != before) return 1;
+  // A project's exit status is what App.Run returned.
+  return project.empty() ? 0 : static_cast<int>(std::min<int64_t>(returned, 125));
 }
 
 }  // namespace

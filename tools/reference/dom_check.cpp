@@ -170,6 +170,10 @@ std::vector<std::string> CheckDom(const std::vector<Page>& pages, const std::str
         }
         if (links == 0) problems.push_back(e.heading + ": See also without links");
       }
+      if (section.find("<figure class=\"output\"><figcaption>Output</figcaption>") ==
+          std::string::npos) {
+        problems.push_back(e.heading + ": no labelled output");
+      }
       const size_t compat = section.find("<p class=\"compat\"><strong>Compatibility:</strong> ");
       if (compat == std::string::npos || section.find("host", compat) == std::string::npos) {
         problems.push_back(e.heading + ": no Compatibility line naming the hosts");

@@ -5,7 +5,7 @@
 //   jqxdoc check-examples --jqxhost PATH [--plugin FILE] [--source DIR] MARKDOWN...
 //   jqxdoc check-page --dom FILE [--query Q] PAGE...
 //   jqxdoc check-log --source DIR MARKDOWN...
-//   jqxdoc project --out DIR --name NAME PAGE...
+//   jqxdoc project --out DIR --name NAME [--form class-extension] PAGE...
 //   jqxdoc check-project --dir DIR
 #include <sys/wait.h>
 #include <unistd.h>
@@ -373,7 +373,9 @@ int Project(const Args& a) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
-  const auto files = reference::XojoProject(pages, a.options.at("--name"));
+  const auto form = a.options.find("--form");
+  const auto files = reference::XojoProject(
+      pages, a.options.at("--name"), form != a.options.end() && form->second == "class-extension");
   for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
   return 0;
 }

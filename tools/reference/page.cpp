@@ -165,10 +165,18 @@ std::string UsageOf(const Entry& e) {
   return type.empty() ? call : "result = " + call;
 }
 
-struct Target {
-  std::string anchor;
-  std::string label;
-};
+// The entry's words for its family's introduction ("the family's
+// introduction", "as described for the family") made links to it.
+std::string LinkFamily(std::string html, const std::string& intro) {
+  for (const char* words : {"the family's introduction", "described for the family"}) {
+    const std::string w = words;
+    const std::string to = "<a href=\"#" + intro + "\">" + w + "</a>";
+    for (size_t at = html.find(w); at != std::string::npos; at = html.find(w, at + to.size())) {
+      html.replace(at, w.size(), to);
+    }
+  }
+  return html;
+}
 
 }  // namespace
 
@@ -260,7 +268,14 @@ std::string BuildPage(const std::vector<Page>& pages, const std::string& version
            "</span></h2>\n";
       h += "<pre class=\"usage\"><code>" + EscapeHtml(UsageOf(e)) + "</code></pre>\n";
       h += "<p class=\"declaration\">Declaration: <code>" + EscapeHtml(e.heading) + "</code></p>\n";
-      h += RenderMarkdown(Join(parts.description), link, member, 2);
+      // Markdown of the entry, with its words for the family's introduction
+      // made links to it.
+      const std::string intro_anchor = has_intro ? "intro-" + EscapeHtml(p.anchor) : "";
+      auto render = [&](const std::vector<std::string>& lines) {
+        const std::string html = RenderMarkdown(Join(lines), link, member, 2);
+        return intro_anchor.empty() ? html : LinkFamily(html, intro_anchor);
+      };
+      h += render(parts.description);
       // Parameters: name, the declared type, and the meaning the page gives.
       const std::vector<Param> params = ParamsOf(e.declaration);
       h += "<h3>Parameters</h3>\n";
@@ -291,11 +306,10 @@ std::string BuildPage(const std::vector<Page>& pages, const std::string& version
         if (!result_type.empty() && !e.setter) {
           h += "<p class=\"result-type\"><code>" + EscapeHtml(result_type) + "</code></p>\n";
         }
-        h += RenderMarkdown(Join(parts.result), link, member, 2);
+        h += render(parts.result);
       }
       if (!parts.exceptions.empty()) {
-        h += "<h3>Exceptions and neutral results</h3>\n" +
-             RenderMarkdown(Join(parts.exceptions), link, member, 2);
+        h += "<h3>Exceptions and neutral results</h3>\n" + render(parts.exceptions);
       }
       // The example: the code, and what it prints under a label.
       h += "<h3>Example</h3>\n";

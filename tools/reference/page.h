@@ -33,7 +33,8 @@ std::string BuildPage(const std::vector<Page>& pages, const std::string& version
 // are shown (all of them for an empty query), and the count says so, or that
 // none match; the introduction of a family with matching entries stays
 // reachable; each entry has its parameters table with the declared types,
-// See also links that lead to entries of the page, and a Compatibility line.
+// See also links that lead to entries of the page, the example's output
+// under its label, and a Compatibility line.
 // The problems found, none when it passes.
 std::vector<std::string> CheckDom(const std::vector<Page>& pages, const std::string& dom,
                                   const std::string& query);

@@ -56,12 +56,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A code line of the example with its Print calls made ExamplePrint calls,
-// which collect what it prints. Text inside string literals is kept.
+// A code line of the example with its Print calls made Append calls to the
+// array that collects what it prints. Text inside string literals is kept.
 std::string Collecting(const std::string& line) {
+  constexpr const char* kAppend = "examplePrinted.Append(";
   size_t first = line.find_first_not_of(" \t");
   if (first != std::string::npos && line.compare(first, 6, "Print ") == 0) {
-    return line.substr(0, first) + "ExamplePrint(" + line.substr(first + 6) + ")";
+    return line.substr(0, first) + kAppend + line.substr(first + 6) + ")";
   }
   std::string out;
   bool quoted = false;
@@ -71,7 +72,7 @@ std::string Collecting(const std::string& line) {
     const bool word_start = i == 0 || !(std::isalnum(static_cast<unsigned char>(line[i - 1])) ||
                                         line[i - 1] == '_' || line[i - 1] == '.');
     if (!quoted && word_start && line.compare(i, 6, "Print(") == 0) {
-      out += "ExamplePrint(";
+      out += kAppend;
       i += 5;
       continue;
     }
@@ -111,25 +112,18 @@ std::vector<std::string> Expected(const std::string& output) {
 }
 
 std::string RunnerModule() {
-  std::string body =
-      "\t#tag Property, Flags = &h0\n\t\tExamplePrinted() As String\n\t#tag EndProperty\n\n"
-      "\t#tag Property, Flags = &h0\n\t\tExampleFirst As Integer\n\t#tag EndProperty\n\n";
-  body += Method("&h0", "Sub ExamplePrint(message As String)",
-                 {"// What an example prints is collected here, to be compared.",
-                  "ExamplePrinted.Append(message)"},
-                 "End Sub");
-  body +=
-      Method("&h0", "Sub ExampleStart()", {"ExampleFirst = ExamplePrinted.Ubound + 1"}, "End Sub");
-  body +=
-      Method("&h0", "Function ExampleCheck(name As String, expected As String) As Integer",
-             {"// 0 when the example printed its documented output, else 1.", "Var got As String",
-              "For i As Integer = ExampleFirst To ExamplePrinted.Ubound",
-              "  If i > ExampleFirst Then got = got + Chr(10)", "  got = got + ExamplePrinted(i)",
-              "Next", "// Compared byte for byte: = on Strings ignores case.",
-              "If EncodeHex(got) = EncodeHex(expected) Then", "  Print(\"ok \" + name)",
-              "  Return 0", "End If", "Print(\"FAILED \" + name)", "Print(\"  expected:\")",
-              "Print(expected)", "Print(\"  printed:\")", "Print(got)", "Return 1"},
-             "End Function");
+  std::string body = Method(
+      "&h0",
+      "Function ExampleCheck(name As String, expected As String, printed() As String, first As "
+      "Integer) As Integer",
+      {"// 0 when the lines the example printed (from `first` on) are its documented",
+       "// output, else 1.", "Var got As String", "For i As Integer = first To printed.Ubound",
+       "  If i > first Then got = got + Chr(10)", "  got = got + printed(i)", "Next",
+       "// Compared byte for byte: = on Strings ignores case.",
+       "If EncodeHex(got) = EncodeHex(expected) Then", "  Print(\"ok \" + name)", "  Return 0",
+       "End If", "Print(\"FAILED \" + name)", "Print(\"  expected:\")", "Print(expected)",
+       "Print(\"  printed:\")", "Print(got)", "Return 1"},
+      "End Function");
   return Module(kRunner, body);
 }
 
@@ -175,8 +169,10 @@ std::string TimingsModule() {
   std::vector<std::string> run = {
       "// Each method against a plain Xojo loop doing the same work, on 64 B, 4 KiB",
       "// and 1 MiB; each size repeated until `budget` bytes have been processed.",
-      "Print(\"Timings: microseconds for \" + Str(budget) + \" bytes of work, the method \" + _",
-      "  \"against a plain Xojo loop over the block, and the speed-up. Run in jqxhost, \" + _",
+      "Print(\"Timings: microseconds for each size repeated up to \" + Str(budget) + \" bytes \" + "
+      "_",
+      "  \"(at least once), the method against a plain Xojo loop over the block, and the \" + _",
+      "  \"speed-up. Run in jqxhost, \" + _",
       "  \"the loops are interpreted and these figures mean nothing: build the project \" + _",
       "  \"in Xojo for real ones.\")",
       "Var sizes() As Integer = Array(64, 4096, 1048576)",
@@ -221,7 +217,8 @@ std::string TimingsModule() {
 
 }  // namespace
 
-ProjectFiles XojoProject(const std::vector<Page>& pages, const std::string& name) {
+ProjectFiles XojoProject(const std::vector<Page>& pages, const std::string& name,
+                         bool class_extension_form) {
   ProjectFiles files;
   std::string project =
       "Type=Console\nRBProjectVersion=2019.011\nMinIDEVersion=20070100\n"
@@ -244,11 +241,19 @@ ProjectFiles XojoProject(const std::vector<Page>& pages, const std::string& name
     if (p.entries.empty()) continue;
     const std::string module = ModuleName(p.file);
     std::string body;
-    std::vector<std::string> checks = {"// The examples of " + p.title + ", each compared with",
-                                       "// its documented output.", "Var failures As Integer",
-                                       "Var expected As String"};
+    std::vector<std::string> checks = {
+        "// The examples of " + p.title + ", each called with the array that collects",
+        "// what it prints, then compared with its documented output.",
+        "Var failures As Integer",
+        "Var expected As String",
+        "Var printed() As String",
+        "Var first As Integer"};
     for (const Entry& e : p.entries) {
       for (size_t k = 0; k < e.examples.size(); ++k) {
+        if (class_extension_form &&
+            std::regex_search(e.examples[k].code, std::regex(R"(\bDebugging\b)"))) {
+          continue;
+        }
         // A method per example: Ex_Name, Ex_Name_2 for the next of the name.
         std::string method = "Ex_" + e.name;
         for (int n = 2; taken.count(method) != 0; ++n) {
@@ -257,12 +262,12 @@ ProjectFiles XojoProject(const std::vector<Page>& pages, const std::string& name
         taken.insert(method);
         std::vector<std::string> code = {"// " + e.heading};
         for (const std::string& l : Lines(e.examples[k].code)) code.push_back(Collecting(l));
-        body += Method("&h0", "Sub " + method + "()", code, "End Sub");
-        checks.push_back("ExampleStart");
-        checks.push_back(method);
+        body += Method("&h0", "Sub " + method + "(examplePrinted() As String)", code, "End Sub");
+        checks.push_back("first = printed.Ubound + 1");
+        checks.push_back(method + "(printed)");
         for (const std::string& l : Expected(e.examples[k].output)) checks.push_back(l);
         checks.push_back("failures = failures + ExampleCheck(" + Quoted(method.substr(3)) +
-                         ", expected)");
+                         ", expected, printed, first)");
         ++examples;
       }
     }
@@ -277,7 +282,7 @@ ProjectFiles XojoProject(const std::vector<Page>& pages, const std::string& name
   run.push_back("Print(Str(" + std::to_string(examples) + " - failures) + \" of " +
                 std::to_string(examples) +
                 " examples print their documented output, \" + Str(failures) + \" failed.\")");
-  run.push_back("// \"--quick\": each timing once, as jqxhost runs the project.");
+  run.push_back("// \"--quick\": each timing once (jqxhost runs the project so).");
   run.push_back("Var budget As Integer = 16777216");
   run.push_back("If args.Ubound >= 1 Then");
   run.push_back("  If args(1) = \"--quick\" Then budget = 1");

@@ -57,6 +57,71 @@ constexpr NamedBuiltin kFunctions[] = {
     {"Ubound", kUboundOf},
 };
 
+// Xojo functions the shell does not run: named as such rather than unknown.
+bool IsXojoFunction(std::string_view name) {
+  for (const char* f : {"Format",
+                        "Round",
+                        "Floor",
+                        "Ceiling",
+                        "Ceil",
+                        "Abs",
+                        "Min",
+                        "Max",
+                        "Sqrt",
+                        "Sin",
+                        "Cos",
+                        "Tan",
+                        "Atan2",
+                        "Exp",
+                        "Log",
+                        "Pow",
+                        "Uppercase",
+                        "Lowercase",
+                        "Titlecase",
+                        "Trim",
+                        "LTrim",
+                        "RTrim",
+                        "Replace",
+                        "ReplaceAll",
+                        "Split",
+                        "Join",
+                        "InStr",
+                        "InStrB",
+                        "Mid",
+                        "Len",
+                        "LenB",
+                        "Left",
+                        "Right",
+                        "LeftB",
+                        "RightB",
+                        "MidB",
+                        "CStr",
+                        "CDbl",
+                        "CLong",
+                        "Integer",
+                        "Ticks",
+                        "Microseconds",
+                        "System",
+                        "DateTime",
+                        "Rnd",
+                        "Random",
+                        "NthField",
+                        "CountFields",
+                        "ConvertEncoding",
+                        "DefineEncoding",
+                        "Encodings",
+                        "Bin",
+                        "Oct",
+                        "StrComp",
+                        "IsNumeric",
+                        "Redim",
+                        "Introspection",
+                        "GetTypeInfo"}) {
+    if (IEqual(name, f)) return true;
+  }
+  return false;
+}
+
 int FindFunctionBuiltin(std::string_view name) {
   for (const NamedBuiltin& b : kFunctions) {
     if (IEqual(name, b.name)) return b.id;
@@ -636,6 +701,7 @@ Type Checker::CheckName(Expr& e) {
   if (b >= 0) return CheckBuiltin(e, b, {});
   auto globals = Methods("", e.name, false);
   if (!globals.empty()) return CheckCall(e, globals, e.name);  // without parentheses
+  if (IsXojoFunction(e.name)) Fail("the shell does not run " + e.name);
   Fail("unknown name " + e.name);
 }
 
@@ -646,6 +712,14 @@ Type Checker::CheckMember(Expr& e, std::vector<Type>* args) {
   Expr& obj = *e.object;
   std::vector<Type> none;
   std::vector<Type>& a = args != nullptr ? *args : none;
+  if (obj.kind == ExprKind::Name && FindVar(obj.name) == nullptr && IEqual(obj.name, "System") &&
+      IEqual(e.name, "Microseconds") && args == nullptr) {
+    obj.ref = Ref::Module;
+    obj.type = T(Kind::Void);
+    e.ref = Ref::Builtin;
+    e.builtin = kMicroseconds;
+    return e.type = T(Kind::Double);
+  }
   if (obj.kind == ExprKind::Name && FindVar(obj.name) == nullptr && IsModule(obj.name)) {
     obj.ref = Ref::Module;
     obj.type = T(Kind::Void);
@@ -738,7 +812,10 @@ Type Checker::CheckCallExpr(Expr& e) {
     const int b = FindFunctionBuiltin(callee.name);
     if (b >= 0) return CheckBuiltin(e, b, CheckArgs(e));
     auto globals = Methods("", callee.name, false);
-    if (globals.empty()) Fail("unknown name " + callee.name);
+    if (globals.empty()) {
+      if (IsXojoFunction(callee.name)) Fail("the shell does not run " + callee.name);
+      Fail("unknown name " + callee.name);
+    }
     return CheckCall(e, globals, callee.name);
   }
   // A member called with arguments.
@@ -772,9 +849,46 @@ Type Checker::CheckCallExpr(Expr& e) {
   }
 }
 
+namespace {
+
+// The built-ins whose parameters and result are fixed: up to two parameters
+// (the optional ones after `required`), each with its type and its name in
+// messages.
+struct Signature {
+  int id;
+  size_t required;
+  std::initializer_list<std::pair<Kind, const char*>> params;
+  Kind result;
+};
+const Signature kSignatures[] = {
+    {kEncodeHex, 1, {{Kind::String, "the text"}, {Kind::Boolean, "insertSpaces"}}, Kind::String},
+    {kDecodeHex, 1, {{Kind::String, "the text"}}, Kind::String},
+    {kVal, 1, {{Kind::String, "the text"}}, Kind::Double},
+    {kChr, 1, {{Kind::Integer, "the code"}}, Kind::String},
+    {kChrB, 1, {{Kind::Integer, "the code"}}, Kind::String},
+    {kAsc, 1, {{Kind::String, "the text"}}, Kind::Integer},
+    {kAscB, 1, {{Kind::String, "the text"}}, Kind::Integer},
+    {kToString, 0, {}, Kind::String},
+    {kLength, 0, {}, Kind::Integer},
+    {kBytes, 0, {}, Kind::Integer},
+    {kLastIndex, 0, {}, Kind::Integer},
+    {kCount, 0, {}, Kind::Integer},
+    {kLeft, 1, {{Kind::Integer, "the count"}}, Kind::String},
+    {kRight, 1, {{Kind::Integer, "the count"}}, Kind::String},
+    {kMiddle, 1, {{Kind::Integer, "the start"}, {Kind::Integer, "the length"}}, Kind::String},
+    {kLittleEndian, 0, {}, Kind::Boolean},
+    {kBlockPtr, 0, {{Kind::Integer, "the offset"}}, Kind::Ptr},
+    {kLeftB, 1, {{Kind::Integer, "the count"}}, Kind::MemoryBlock},
+    {kRightB, 1, {{Kind::Integer, "the count"}}, Kind::MemoryBlock},
+    {kMidB, 1, {{Kind::Integer, "the offset"}, {Kind::Integer, "the length"}}, Kind::MemoryBlock},
+};
+
+}  // namespace
+
 Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
   e.builtin = which;
   if (e.ref != Ref::Member) e.ref = Ref::Builtin;
+  if (e.kind == ExprKind::Call && e.object->kind == ExprKind::Member) e.ref = Ref::Member;
   const std::string name = e.kind == ExprKind::Call ? e.object->name : e.name;
   auto count = [&](size_t lo, size_t hi) {
     if (args.size() < lo || args.size() > hi) {
@@ -783,15 +897,23 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
            " argument(s), not " + std::to_string(args.size()));
     }
   };
-  auto want = [&](size_t i, Type t, const char* what) {
-    if (i < args.size()) Expect(args[i], t, std::string(what) + " of " + name);
-  };
+  for (const Signature& sig : kSignatures) {
+    if (sig.id != which) continue;
+    count(sig.required, sig.params.size());
+    e.arg_types.clear();
+    size_t i = 0;
+    for (const auto& [kind, what] : sig.params) {
+      if (i < args.size()) Expect(args[i], T(kind), std::string(what) + " of " + name);
+      e.arg_types.push_back(T(kind));
+      ++i;
+    }
+    return e.type = T(sig.result);
+  }
   // The receiver of a member, checked already.
   const Type self = e.kind == ExprKind::Call && e.object->kind == ExprKind::Member
                         ? e.object->object->type
                     : e.kind == ExprKind::Member ? e.object->type
                                                  : T(Kind::Void);
-  if (e.kind == ExprKind::Call && e.object->kind == ExprKind::Member) e.ref = Ref::Member;
   switch (which) {
     case kPrint:
       count(1, 1);
@@ -800,17 +922,6 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
       }
       e.arg_types = {T(Kind::String)};
       return e.type = T(Kind::Void);
-    case kEncodeHex:
-      count(1, 2);
-      want(0, T(Kind::String), "the text");
-      want(1, T(Kind::Boolean), "insertSpaces");
-      e.arg_types = {T(Kind::String), T(Kind::Boolean)};
-      return e.type = T(Kind::String);
-    case kDecodeHex:
-      count(1, 1);
-      want(0, T(Kind::String), "the text");
-      e.arg_types = {T(Kind::String)};
-      return e.type = T(Kind::String);
     case kStr:
       count(1, 1);
       if (args[0].array || !(IsNumeric(args[0].kind) || args[0].kind == Kind::Boolean)) {
@@ -818,30 +929,11 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
       }
       e.arg_types = {args[0]};
       return e.type = T(Kind::String);
-    case kVal:
-      count(1, 1);
-      want(0, T(Kind::String), "the text");
-      e.arg_types = {T(Kind::String)};
-      return e.type = T(Kind::Double);
     case kHex:
       count(1, 1);
-      if (!IsIntegerType(args[0]) && !IsNumberType(args[0])) {
-        Fail("Hex takes an integer, not " + A(args[0]));
-      }
+      if (!IsNumberType(args[0])) Fail("Hex takes an integer, not " + A(args[0]));
       e.arg_types = {IsIntegerType(args[0]) ? args[0] : T(Kind::Integer)};
       return e.type = T(Kind::String);
-    case kChr:
-    case kChrB:
-      count(1, 1);
-      want(0, T(Kind::Integer), "the code");
-      e.arg_types = {T(Kind::Integer)};
-      return e.type = T(Kind::String);
-    case kAsc:
-    case kAscB:
-      count(1, 1);
-      want(0, T(Kind::String), "the text");
-      e.arg_types = {T(Kind::String)};
-      return e.type = T(Kind::Integer);
     case kArray: {
       if (args.empty()) Fail("Array takes at least one value");
       Type t = args[0];
@@ -861,36 +953,14 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
       count(1, 1);
       if (!args[0].array) Fail("Ubound takes an array, not " + A(args[0]));
       return e.type = T(Kind::Integer);
-    case kToString:
-      count(0, 0);
-      return e.type = T(Kind::String);
-    case kLength:
-    case kBytes:
-    case kLastIndex:
-    case kCount:
-      count(0, 0);
-      return e.type = T(Kind::Integer);
-    case kLeft:
-    case kRight:
-      count(1, 1);
-      want(0, T(Kind::Integer), "the count");
-      e.arg_types = {T(Kind::Integer)};
-      return e.type = T(Kind::String);
-    case kMiddle:
-      count(1, 2);
-      want(0, T(Kind::Integer), "the start");
-      want(1, T(Kind::Integer), "the length");
-      e.arg_types = {T(Kind::Integer), T(Kind::Integer)};
-      return e.type = T(Kind::String);
     case kIndexOf:
       count(1, 2);
-      if (args.size() == 2) {
-        want(0, T(Kind::Integer), "the start");
-        want(1, T(Kind::String), "the text");
-        e.arg_types = {T(Kind::Integer), T(Kind::String)};
-      } else {
-        want(0, T(Kind::String), "the text");
-        e.arg_types = {T(Kind::String)};
+      // IndexOf(text) or IndexOf(start, text).
+      e.arg_types = args.size() == 2 ? std::vector<Type>{T(Kind::Integer), T(Kind::String)}
+                                     : std::vector<Type>{T(Kind::String)};
+      for (size_t i = 0; i < args.size(); ++i) {
+        Expect(args[i], e.arg_types[i],
+               std::string(i + 1 < args.size() ? "the start" : "the text") + " of " + name);
       }
       return e.type = T(Kind::Integer);
     case kAdd:
@@ -898,26 +968,6 @@ Type Checker::CheckBuiltin(Expr& e, int which, const std::vector<Type>& args) {
       Expect(args[0], T(self.kind), "the value added");
       e.arg_types = {T(self.kind)};
       return e.type = T(Kind::Void);
-    case kLittleEndian:
-      count(0, 0);
-      return e.type = T(Kind::Boolean);
-    case kBlockPtr:
-      count(0, 1);
-      want(0, T(Kind::Integer), "the offset");
-      e.arg_types = {T(Kind::Integer)};
-      return e.type = T(Kind::Ptr);
-    case kLeftB:
-    case kRightB:
-      count(1, 1);
-      want(0, T(Kind::Integer), "the count");
-      e.arg_types = {T(Kind::Integer)};
-      return e.type = T(Kind::MemoryBlock);
-    case kMidB:
-      count(1, 2);
-      want(0, T(Kind::Integer), "the offset");
-      want(1, T(Kind::Integer), "the length");
-      e.arg_types = {T(Kind::Integer), T(Kind::Integer)};
-      return e.type = T(Kind::MemoryBlock);
   }
   Fail("unknown function " + name);
 }

@@ -1,6 +1,7 @@
 #include "tools/shell/evaluator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -806,6 +807,10 @@ Value Evaluator::EvalBuiltin(const Expr& e) {
     case kPrint:
       out_ << args[0].s << "\n";
       return Value();
+    case kMicroseconds:
+      return Value::Float(Kind::Double, std::chrono::duration<double, std::micro>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count());
     case kEncodeHex:
       return Value::Str(EncodeHexBytes(args[0].s, args.size() > 1 && args[1].b));
     case kDecodeHex:

@@ -36,6 +36,8 @@ class Evaluator {
   Evaluator(host::Instance& h, std::ostream& out, Limits limits = {})
       : h_(h), out_(out), limits_(limits) {}
 
+  // What the main body's Return gave (nothing: an empty Value).
+  const Value& returned() const { return main_.result; }
   // Runs the main body of a checked script; the main frame keeps its values
   // from one piece to the next. Throws ScriptError for a line that cannot
   // run and Unhandled for an exception no Try caught.

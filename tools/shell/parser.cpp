@@ -364,6 +364,7 @@ class Parser {
           d.array = true;
           if (!Punct(")")) {
             d.bound = Expression();
+            if (AtPunct(",")) Unsupported("arrays of more than one dimension");
             Expect(")");
           }
         }
@@ -572,63 +573,30 @@ class Parser {
     return b;
   }
 
-  ExprPtr Expression() {
-    Nest nest(*this);
-    ExprPtr left = Conjunction();
-    for (;;) {
-      const int column = Peek().column;
-      const char* op = Word("or") ? "or" : Word("xor") ? "xor" : nullptr;
-      if (op == nullptr) return left;
-      left = Binary(op, std::move(left), Conjunction(), column);
-    }
-  }
-
-  ExprPtr Conjunction() {
-    ExprPtr left = Comparison();
-    for (;;) {
-      const int column = Peek().column;
-      if (!Word("and")) return left;
-      left = Binary("and", std::move(left), Comparison(), column);
-    }
-  }
-
-  ExprPtr Comparison() {
-    ExprPtr left = Additive();
+  // One left-associative level: operands of `next` joined by any of `ops`
+  // (punctuation, or words such as "mod").
+  ExprPtr Level(std::initializer_list<const char*> ops, ExprPtr (Parser::*next)()) {
+    ExprPtr left = (this->*next)();
     for (;;) {
       const int column = Peek().column;
       const char* found = nullptr;
-      for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-        if (found == nullptr && Punct(op)) found = op;
+      for (const char* op : ops) {
+        const bool word = op[0] >= 'a' && op[0] <= 'z';
+        if (found == nullptr && (word ? Word(op) : Punct(op))) found = op;
       }
-      if (found == nullptr && Word("is")) found = "is";
       if (found == nullptr) return left;
-      left = Binary(found, std::move(left), Additive(), column);
+      left = Binary(found, std::move(left), (this->*next)(), column);
     }
   }
 
-  ExprPtr Additive() {
-    ExprPtr left = Multiplicative();
-    for (;;) {
-      const int column = Peek().column;
-      const char* op = Punct("+") ? "+" : Punct("-") ? "-" : nullptr;
-      if (op == nullptr) return left;
-      left = Binary(op, std::move(left), Multiplicative(), column);
-    }
+  ExprPtr Expression() {
+    Nest nest(*this);
+    return Level({"or", "xor"}, &Parser::Conjunction);
   }
-
-  ExprPtr Multiplicative() {
-    ExprPtr left = Unary();
-    for (;;) {
-      const int column = Peek().column;
-      const char* op = Punct("*")    ? "*"
-                       : Punct("/")  ? "/"
-                       : Punct("\\") ? "\\"
-                       : Word("mod") ? "mod"
-                                     : nullptr;
-      if (op == nullptr) return left;
-      left = Binary(op, std::move(left), Unary(), column);
-    }
-  }
+  ExprPtr Conjunction() { return Level({"and"}, &Parser::Comparison); }
+  ExprPtr Comparison() { return Level({"=", "<>", "<=", ">=", "<", ">", "is"}, &Parser::Additive); }
+  ExprPtr Additive() { return Level({"+", "-"}, &Parser::Multiplicative); }
+  ExprPtr Multiplicative() { return Level({"*", "/", "\\", "mod"}, &Parser::Unary); }
 
   ExprPtr Unary() {
     Nest nest(*this);
@@ -663,14 +631,7 @@ class Parser {
     return u;
   }
 
-  ExprPtr Power() {
-    ExprPtr left = Postfix();
-    for (;;) {
-      const int column = Peek().column;
-      if (!Punct("^")) return left;
-      left = Binary("^", std::move(left), Postfix(), column);
-    }
-  }
+  ExprPtr Power() { return Level({"^"}, &Parser::Postfix); }
 
   ExprPtr Postfix() {
     ExprPtr e = Primary();
@@ -722,6 +683,7 @@ class Parser {
           v.type.kind = Kind::Nil;
           return lit(v);
         }
+        if (IEqual(t.text, "if")) Unsupported("the If() operator");
         if (IEqual(t.text, "new")) {
           const int column = t.column;
           ++pos_;

@@ -53,6 +53,7 @@ enum Builtin {
   kLeftB,
   kMidB,
   kRightB,
+  kMicroseconds,  // System.Microseconds
 };
 
 enum class ExprKind { Literal, Name, Member, Call, New, Unary, Binary };

@@ -42,7 +42,7 @@ void ReportUnhandled(std::ostream& out, const Unhandled& u) {
 }  // namespace
 
 int Run(host::Instance& h, const std::string& script, std::ostream& out, std::ostream& err,
-        Limits limits) {
+        Limits limits, int64_t* returned) {
   int line = 0;
   std::string error;
   auto parsed = Parse(script, &line, &error);
@@ -70,6 +70,9 @@ int Run(host::Instance& h, const std::string& script, std::ostream& out, std::os
     ReportUnhandled(out, u);
     out.flush();
     return 1;
+  }
+  if (returned != nullptr && evaluator.returned().type.kind == Kind::Integer) {
+    *returned = evaluator.returned().i;
   }
   out.flush();
   return 0;

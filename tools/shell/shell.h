@@ -17,9 +17,10 @@
 namespace shell {
 
 // 0 when the script ran to its end, 1 after an exception no Try caught, 2
-// after a line it reported to `err`.
+// after a line it reported to `err`. `returned`, when given, receives the
+// Integer the main body's Return gave (unchanged without one).
 int Run(host::Instance& h, const std::string& script, std::ostream& out, std::ostream& err,
-        Limits limits = {});
+        Limits limits = {}, int64_t* returned = nullptr);
 
 // Interactive use: reads `in` line by line, writing `prompt` before each
 // statement ("... " inside an open block), and runs each statement (or block,
