@@ -1,4 +1,12 @@
 # The plugin library (shared, and static for tests of internal helpers) and its package.
+
+# No multiply and add fused into one rounding where the source rounds twice,
+# in the plugin and in everything built after it here (the tests' plain
+# rules, the benchmarks' anchors, the fuzzers' references): GCC and clang
+# fuse by default where the processor has the instruction, as every arm64
+# has, and each fuses other expressions. So every compiler gives the bits the
+# source says, the same on every platform.
+add_compile_options(-ffp-contract=off)
 file(GLOB JQX_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
   ${PROJECT_SOURCE_DIR}/frame/*.cpp
@@ -58,10 +66,43 @@ elseif(WIN32)
     ${PROJECT_SOURCE_DIR}/frame/log_windows.cpp)
   target_include_directories(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(MemoryBlockJQX PRIVATE ${JQX_WARNINGS})
-  set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "")
-  # No link time in the header: two builds give the same bytes.
-  target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
-    -Wl,--no-undefined -Wl,--no-insert-timestamp)
+  if(JQX_ZIG)
+    # Zig links libc++, libc++abi and libunwind in by itself, but its
+    # libunwind marks its entry points for export (as a DLL of its own would
+    # offer them). Here the three archives are named instead, the unwinder
+    # from a copy without those marks, so that REALPluginMain stays the only
+    # export. A one-line C++ library makes Zig build them, optimized, into a
+    # cache of their own in its fixed folder (cmake/zig/toolchain.cmake). The
+    # link time Zig writes is cleared when the library is stripped (below).
+    set(probe ${JQX_ZIG_HOME}/runtime/${JQX_ZIG_TARGET})
+    file(MAKE_DIRECTORY ${probe})
+    file(WRITE ${probe}/probe.cpp "int jqx_probe() { return 0; }\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ZIG_GLOBAL_CACHE_DIR=${probe}/cache
+      ZIG_LOCAL_CACHE_DIR=${probe}/cache ${JQX_ZIG_PROGRAM} c++ -target ${JQX_ZIG_TARGET}
+      -O2 -g0 -shared probe.cpp -o probe.dll
+      WORKING_DIRECTORY ${probe} OUTPUT_QUIET ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    set(runtime "")
+    foreach(archive c++ c++abi unwind)
+      file(GLOB_RECURSE found ${probe}/cache/o/*/${archive}.lib)
+      list(LENGTH found n)
+      if(NOT n EQUAL 1)
+        message(FATAL_ERROR "not one ${archive}.lib in ${probe}/cache: ${found}")
+      endif()
+      list(APPEND runtime ${found})
+    endforeach()
+    list(POP_BACK runtime unwinder)
+    set(hidden ${PROJECT_BINARY_DIR}/zig-runtime/unwind.a)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/zig-runtime)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.drectve ${unwinder} ${hidden}
+      COMMAND_ERROR_IS_FATAL ANY)
+    # -s: no PDB, whose GUID (new at each link) the DLL would name.
+    target_link_options(MemoryBlockJQX PRIVATE -nostdlib++ -s)
+    target_link_libraries(MemoryBlockJQX PRIVATE ${runtime} ${hidden})
+  else()
+    # No link time in the header: two builds give the same bytes.
+    target_link_options(MemoryBlockJQX PRIVATE -static -static-libgcc -static-libstdc++
+      -Wl,--no-undefined -Wl,--no-insert-timestamp)
+  endif()
 elseif(UNIX)
   target_link_options(MemoryBlockJQX PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map)
@@ -74,8 +115,9 @@ elseif(UNIX)
   # system's libgcc_s, which every glibc system has (the static one binds to
   # glibc's newest thread and object lookup entries). Not with the
   # sanitizers, whose runtimes replace the allocator and must see every
-  # allocation.
-  if(NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  # allocation. Zig links its libc++ in by itself, against the glibc
+  # version its target names.
+  if(NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT JQX_ZIG AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_sources(MemoryBlockJQX PRIVATE ${PROJECT_SOURCE_DIR}/frame/glibc_floor.cpp)
     target_link_options(MemoryBlockJQX PRIVATE -static-libstdc++ -Wl,--wrap=log)
   endif()
@@ -101,6 +143,8 @@ if(APPLE)
   else()
     set(JQX_PLATFORM_DIR "Mac x86-64")
   endif()
+elseif(WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "ARM64|aarch64")
+  set(JQX_PLATFORM_DIR "Windows arm64")
 elseif(WIN32)
   set(JQX_PLATFORM_DIR "Windows x86-64")
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
@@ -108,6 +152,37 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
 else()
   set(JQX_PLATFORM_DIR "Linux x86-64")
 endif()
+# The platforms' table (cmake/platforms.txt): this platform's line names the
+# library's file, and "all" below is every way of building another line.
+set(JQX_PLATFORMS_FILE ${PROJECT_SOURCE_DIR}/cmake/platforms.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${JQX_PLATFORMS_FILE})
+file(STRINGS ${JQX_PLATFORMS_FILE} JQX_PLATFORM_LINES REGEX "^[^#]")
+set(JQX_PLATFORM_BUILDERS "")
+set(JQX_MAC_FOLDERS "")
+unset(JQX_LIBRARY_NAME)
+foreach(line ${JQX_PLATFORM_LINES})
+  string(REPLACE " | " ";" fields "${line}")
+  list(GET fields 0 folder)
+  list(GET fields 1 library)
+  list(GET fields 2 builder)
+  list(GET fields 5 minimum)
+  if(folder STREQUAL JQX_PLATFORM_DIR)
+    set(JQX_LIBRARY_NAME ${library})
+  endif()
+  if(builder STREQUAL "macos")
+    string(REPLACE "macOS " "" minimum "${minimum}")
+    list(APPEND JQX_MAC_FOLDERS "${folder}=${minimum}")
+  endif()
+  if(NOT builder STREQUAL "native")
+    list(APPEND JQX_PLATFORM_BUILDERS ${builder})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES JQX_PLATFORM_BUILDERS)
+if(NOT DEFINED JQX_LIBRARY_NAME)
+  message(FATAL_ERROR "${JQX_PLATFORM_DIR} is not a folder of cmake/platforms.txt")
+endif()
+set_target_properties(MemoryBlockJQX PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${JQX_LIBRARY_NAME})
+
 set(JQX_PACKAGE ${PROJECT_BINARY_DIR}/MemoryBlockJQX.xojo_plugin)
 set(JQX_PACKAGE_PREFIX "MemoryBlockJQX/Build Resources")
 
@@ -120,6 +195,10 @@ if(APPLE)
 else()
   set(JQX_STRIP_OPTIONS --strip-all)
 endif()
+set(JQX_CLEAR_LINK_TIME ${CMAKE_COMMAND} -E true)
+if(WIN32 AND JQX_ZIG)
+  set(JQX_CLEAR_LINK_TIME python3 ${PROJECT_SOURCE_DIR}/tools/pe_clear_time.py "${JQX_STRIPPED}")
+endif()
 if(NOT CMAKE_STRIP)
   message(FATAL_ERROR "no strip program found for the shipped library")
 endif()
@@ -130,6 +209,7 @@ add_custom_command(
   # strip writes the time into a PE header, unless told a fixed one.
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
           ${CMAKE_STRIP} ${JQX_STRIP_OPTIONS} -o "${JQX_STRIPPED}" $<TARGET_FILE:MemoryBlockJQX>
+  COMMAND ${JQX_CLEAR_LINK_TIME}
   COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/stripped.stamp
   DEPENDS MemoryBlockJQX
   COMMENT "Stripping the shipped MemoryBlockJQX"
@@ -139,8 +219,8 @@ add_custom_target(jqx_stripped DEPENDS ${PROJECT_BINARY_DIR}/stripped.stamp)
 # The other platforms' libraries, each built in a folder of its own below
 # platforms/ with its toolchain (cmake/toolchains/), for one package of all.
 # JQX_PACKAGE_PLATFORMS names toolchain files without .cmake, and macos for
-# the Mac libraries of cmake/macos/build-macos.sh; or it is "all": every
-# toolchain there and macos.
+# the Mac libraries of cmake/macos/build-macos.sh; or it is "all": every way
+# of building a line of cmake/platforms.txt other than this machine's own.
 set(JQX_PACKAGE_PLATFORMS "" CACHE STRING
   "Toolchains (cmake/toolchains/NAME.cmake) and macos, whose libraries join the package, or all")
 if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
@@ -154,11 +234,7 @@ set(JQX_PACKAGE_DIRS ${JQX_STRIPPED_DIR})
 set(JQX_PACKAGE_DEPENDS jqx_stripped ${PROJECT_BINARY_DIR}/stripped.stamp)
 set(JQX_PACKAGE_LIBRARIES "${JQX_STRIPPED}")
 if(JQX_PACKAGE_PLATFORMS STREQUAL "all")
-  file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
-    ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
-  string(REPLACE ".cmake" "" JQX_PACKAGE_PLATFORMS "${toolchains}")
-  list(SORT JQX_PACKAGE_PLATFORMS)
-  list(APPEND JQX_PACKAGE_PLATFORMS macos)
+  set(JQX_PACKAGE_PLATFORMS ${JQX_PLATFORM_BUILDERS})
 endif()
 foreach(platform ${JQX_PACKAGE_PLATFORMS})
   set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
@@ -174,6 +250,7 @@ foreach(platform ${JQX_PACKAGE_PLATFORMS})
       VERBATIM)
     list(APPEND JQX_PACKAGE_DIRS ${dir}/stripped)
     list(APPEND JQX_PACKAGE_DEPENDS jqx_platform_macos ${dir}/stripped.stamp)
+    set(JQX_MAC_BUILD ${dir})
     continue()
   endif()
   set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake)
@@ -248,10 +325,17 @@ endif()
 # dynamically and ship nothing.
 if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
   enable_testing()
-  if(WIN32 OR (UNIX AND NOT APPLE AND NOT JQX_FUZZ AND NOT JQX_COVERAGE
+  # A Zig build for Linux ships nothing either: it runs the suite against
+  # this machine's glibc.
+  if(WIN32 OR (UNIX AND NOT APPLE AND NOT JQX_FUZZ AND NOT JQX_COVERAGE AND NOT JQX_ZIG
                AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
     add_test(NAME shipped_library
       COMMAND ${PROJECT_SOURCE_DIR}/tools/check_library.sh ${JQX_STRIPPED})
+  endif()
+  # The README's table of platforms is the one of cmake/platforms.txt.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME platforms_readme COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/check_platforms.py
+      ${JQX_PLATFORMS_FILE} ${PROJECT_SOURCE_DIR}/README.md)
   endif()
   if(JQX_PACKAGE_PLATFORMS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME package_platforms
@@ -262,6 +346,23 @@ if(JQX_TESTS OR JQX_PACKAGE_PLATFORMS)
         -DWORK=${PROJECT_BINARY_DIR}/again -DPACKAGE=${JQX_PACKAGE} "-DGENERATOR=${CMAKE_GENERATOR}"
         -DBUILD_TYPE=${CMAKE_BUILD_TYPE} "-DPLATFORMS=$CACHE{JQX_PACKAGE_PLATFORMS}"
         -P ${PROJECT_SOURCE_DIR}/cmake/check_package_again.cmake)
+    endif()
+    # The Mac libraries' unwind information, against the symbols of the
+    # same links (cmake/macos/build-macos.sh keeps them apart).
+    if(JQX_MAC_BUILD)
+      foreach(entry ${JQX_MAC_FOLDERS})
+        string(REGEX REPLACE "=.*" "" folder "${entry}")
+        string(REGEX REPLACE ".*=" "" minimum "${entry}")
+        string(REGEX REPLACE "[^A-Za-z0-9]+" "_" name "unwind ${folder}")
+        add_test(NAME ${name} COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/check_macho.py
+          "${JQX_MAC_BUILD}/stripped/${folder}/libMemoryBlockJQX.dylib" --min ${minimum}
+          --with-symbols "${JQX_MAC_BUILD}/work/check/${folder}/libMemoryBlockJQX.dylib")
+      endforeach()
+    endif()
+    # The table's every folder, when the package is of all.
+    if(JQX_PACKAGE_PLATFORMS STREQUAL JQX_PLATFORM_BUILDERS)
+      add_test(NAME package_folders COMMAND ${PROJECT_SOURCE_DIR}/tools/check_package.sh --folders
+        ${JQX_PLATFORMS_FILE} ${CMAKE_COMMAND} ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX})
     endif()
     # The host takes this platform's library straight out of it.
     add_test(NAME package_loads COMMAND ${CMAKE_COMMAND} -DJQXHOST=$<TARGET_FILE:jqxhost>

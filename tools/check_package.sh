@@ -4,7 +4,22 @@
 # It holds exactly the libraries below the DIRs (each in its platform folder,
 # each passing check_library.sh), and packing the same libraries again, from
 # copies with other times and modes, gives the same bytes.
+#   check_package.sh --folders PLATFORMS CMAKE PACKAGE PREFIX
+# It holds one library in each folder of PLATFORMS (cmake/platforms.txt), of
+# the name the table gives, and nothing else.
 set -euo pipefail
+if [[ $1 == --folders ]]; then
+  table=$2 cmake=$3 package=$4 prefix=$5
+  expected=$(awk -F' [|] ' -v p="$prefix" '!/^#/ && NF {print p "/" $1 "/" $2}' "$table" | sort)
+  listed=$(cd "$(dirname "$package")" && "$cmake" -E tar tf "$package" | grep -v '/$' | sort)
+  if [[ $listed != "$expected" ]]; then
+    echo "the package holds:"$'\n'"$listed"$'\n'"instead of the folders of $table:"$'\n'"$expected" >&2
+    exit 1
+  fi
+  echo "$package holds the $(wc -l <<<"$expected") folders of $table:"
+  sed 's/^/  /' <<<"$listed"
+  exit 0
+fi
 cmake=$1 jqxpack=$2 package=$3 prefix=$4
 shift 4
 here=$(dirname "$0")

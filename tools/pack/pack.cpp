@@ -19,24 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "../shell/crc32.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t Crc32(const std::vector<uint8_t>& bytes) {
-  static const auto table = [] {
-    std::vector<uint32_t> t(256);
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 class Out {
  public:
@@ -116,7 +103,7 @@ bool Collect(const std::string& prefix, const fs::path& dir, std::map<std::strin
     it.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return Fail("cannot read " + f.string());
     if (it.data.size() >= 0xFFFFFFFFu) return Fail(f.string() + " is too large");
-    it.crc = Crc32(it.data);
+    it.crc = zip::Crc32(it.data.data(), it.data.size());
     (*items)[name] = std::move(it);
     // Every folder above it.
     for (size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1)) {

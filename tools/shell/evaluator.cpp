@@ -1205,17 +1205,20 @@ void Evaluator::CheckLength(int64_t n, const char* what) {
   }
 }
 
-// A run without raw memory passes no Ptr, no block whose size the host does
-// not know, and no size above its limit to MemoryBlockJQX.
+// A run without raw memory passes no Ptr, no block of reported size 0 (whose
+// size the plugin takes as unknown), and no size above its limit to
+// MemoryBlockJQX.
 void Evaluator::CheckRawMemory(const Callable& c, const Value* receiver,
                                const std::vector<Value>& args) {
   if (limits_.raw_memory) return;
   auto refuse = [&](const std::string& what) {
     Raise("UnsupportedOperationException", what + " in a run without raw memory");
   };
+  // The plugin reads a reported size of 0 as unknown, an empty block the
+  // shell made included.
   auto unknown = [&](const Value& v) {
     return v.type.kind == Kind::MemoryBlock && !v.type.array && v.block != nullptr &&
-           h_.data(v.block) != nullptr && !Known(v.block);
+           h_.data(v.block) != nullptr && h_.size(v.block) == 0;
   };
   if (receiver != nullptr && unknown(*receiver)) refuse("a block of unknown size");
   for (size_t i = 0; i < args.size() && i < c.params.size(); ++i) {

@@ -237,21 +237,6 @@ class Inflater {
 
 }  // namespace
 
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> stream, size_t limit,
                                             std::string* error) {
   Inflater inflater(stream, limit);
@@ -350,7 +335,7 @@ std::optional<std::vector<uint8_t>> Extract(std::span<const uint8_t> archive, co
                     std::to_string(entry.size));
     return std::nullopt;
   }
-  if (Crc32(*bytes) != entry.crc) {
+  if (Crc32(bytes->data(), bytes->size()) != entry.crc) {
     Fail(error, entry.name + " fails its CRC-32 check");
     return std::nullopt;
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/shell/crc32.h"
+
 namespace zip {
 
 struct Entry {
@@ -32,7 +34,5 @@ std::optional<std::vector<uint8_t>> Extract(std::span<const uint8_t> archive, co
 // the reason in *error. Stops after the final block; `limit` bounds the output.
 std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> stream, size_t limit,
                                             std::string* error);
-
-uint32_t Crc32(std::span<const uint8_t> bytes);
 
 }  // namespace zip
