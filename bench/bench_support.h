@@ -30,9 +30,10 @@ inline void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {int64_t{64}, int64_t{4096}, int64_t{256} << 10, int64_t{16} << 20}) b->Arg(n);
 }
 
-// The same and 64 MiB, beyond any cache, for the copies and the fill.
+// The same, 64 KiB and 64 MiB (beyond any cache), for the copies and the fill.
 inline void LargeSizes(benchmark::internal::Benchmark* b) {
   Sizes(b);
+  b->Arg(int64_t{64} << 10);
   b->Arg(int64_t{64} << 20);
 }
 

@@ -47,18 +47,30 @@ struct MissMarks {
   }
 };
 
+// The loaded bytes in a register of their own, for the comparison to
+// overwrite. Where instructions overwrite an operand (16-byte vectors on
+// x86), a load folded into the comparison would overwrite a copy of the
+// needle instead, one more instruction per vector.
+template <class D, class V>
+JQX_INLINE V InRegister(D, V v) {
+#if defined(__x86_64__) || defined(_M_X64)
+  if constexpr (D::kBytes == 16) __asm__("" : "+x"(v));
+#endif
+  return v;
+}
+
 template <class D>
 struct EqualTo : HitMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, InRegister(d, v), needle); }
 };
 
 template <class D>
 struct DifferentFrom : MissMarks {
   using V = typename D::V;
   V needle;
-  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, v, needle); }
+  JQX_INLINE auto Mark(D d, V v) const { return Eq<uint8_t>(d, InRegister(d, v), needle); }
 };
 
 // Whether D's comparisons give mask registers rather than vectors.
@@ -168,6 +180,13 @@ JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
   MarkVectors<0, k, kAligned>(d, pol, q, mark);
   if (__builtin_expect(pol.None(d, JoinMarks<k>(d, pol, mark)), 1)) return kNotFound;
   if constexpr (P::kWhere) {
+    if constexpr (k > 1) {
+      // The marks again, after the hit: kept live across the join instead,
+      // they cost a register copy each where instructions overwrite an
+      // operand (SSE2 to SSE4.1), on every step that has no hit.
+      __asm__("" : "+r"(q));
+      MarkVectors<0, k, kAligned>(d, pol, q, mark);
+    }
     return FirstMarked<0, k>(d, pol, mark);
   } else {
     return 0;
@@ -195,9 +214,13 @@ JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + N) & ~uintptr_t{N - 1});
-  for (; static_cast<size_t>(end - q) >= kStep * N; q += kStep * N) {
-    r = FirstHitIn<kStep, true>(d, pol, q);
-    if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+  if (static_cast<size_t>(end - q) >= kStep * N) {
+    // The last step's start, so that the loop compares one address.
+    const uint8_t* const last = end - kStep * N;
+    for (; q <= last; q += kStep * N) {
+      r = FirstHitIn<kStep, true>(d, pol, q);
+      if (r != kNotFound) return static_cast<size_t>(q - p) + r;
+    }
   }
   for (; static_cast<size_t>(end - q) > kBlock * N; q += kBlock * N) {
     r = FirstHitIn<kBlock, true>(d, pol, q);

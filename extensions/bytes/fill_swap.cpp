@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "extensions/bytes/fill_swap_internal.h"
+#include "extensions/common/copy_around_internal.h"
 #include "extensions/common/swap_internal.h"
 #include "frame/errors.h"
 #include "frame/glue.h"
@@ -58,7 +59,8 @@ void fillbytes(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t value)
   if (count <= 0) count = size > 0 ? size - offset : 0;
   const int64_t n = jqx::range::Clipped(size, offset, count);
   if (n == 0) return;
-  std::memset(base + offset, static_cast<uint8_t>(value), static_cast<size_t>(n));
+  jqx::copy_around_internal::FillBytes(base + offset, static_cast<uint8_t>(value),
+                                       static_cast<size_t>(n));
 }
 
 void InvertBytesJQX(REALmemoryBlock mb, int64_t offset, int64_t count) {

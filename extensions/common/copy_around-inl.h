@@ -52,3 +52,65 @@ void MoveAround(uint8_t* d, const uint8_t* s, size_t n) {
   Fence(v);
   std::memmove(d, s, j);
 }
+
+// Four vectors from s stored to d, all loaded before any is stored.
+template <class D>
+JQX_INLINE void CachedStep(D v, uint8_t* d, const uint8_t* s) {
+  constexpr size_t N = D::kBytes;
+  const auto a = LoadU(v, s), b = LoadU(v, s + N);
+  const auto c = LoadU(v, s + 2 * N), e = LoadU(v, s + 3 * N);
+  StoreU(v, d, a);
+  StoreU(v, d + N, b);
+  StoreU(v, d + 2 * N, c);
+  StoreU(v, d + 3 * N, e);
+}
+
+// memmove through the caches with the level's own vectors, for n of at least
+// two steps (shorter ones go to memmove). The first and the last vector are
+// loaded before anything is stored and stored last; the middle goes a step of
+// four vectors at a time to aligned destinations, forwards when the
+// destination starts below the source (or the ranges are apart), backwards
+// otherwise, each step loaded before it is stored. As in MoveAround, a store
+// then only ever covers source bytes already read.
+template <class D>
+void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
+  const D v;
+  constexpr size_t N = D::kBytes, kStep = 4 * N;
+  if (n < 2 * kStep) return static_cast<void>(std::memmove(d, s, n));
+  const auto first = LoadU(v, s), last = LoadU(v, s + n - N);
+  if (d <= s || d >= s + n) {
+    size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
+    for (; n - N - i >= kStep; i += kStep) CachedStep(v, d + i, s + i);
+    for (; i < n - N; i += N) StoreU(v, d + i, LoadU(v, s + i));
+  } else {
+    size_t j = n - (reinterpret_cast<uintptr_t>(d + n) & (N - 1));
+    for (; j >= kStep + N; j -= kStep) CachedStep(v, d + j - kStep, s + j - kStep);
+    while (j > N) {
+      j -= N;
+      StoreU(v, d + j, LoadU(v, s + j));
+    }
+  }
+  StoreU(v, d, first);
+  StoreU(v, d + n - N, last);
+}
+
+// memset with the level's own vectors, for n of at least two steps (shorter
+// ones go to memset): the first and the last vector unaligned, the middle
+// four aligned vectors a step.
+template <class D>
+void FillCached(uint8_t* d, uint8_t b, size_t n) {
+  const D v;
+  constexpr size_t N = D::kBytes, kStep = 4 * N;
+  if (n < 2 * kStep) return static_cast<void>(std::memset(d, b, n));
+  const auto x = Set1<uint8_t>(v, b);
+  StoreU(v, d, x);
+  size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
+  for (; n - N - i >= kStep; i += kStep) {
+    StoreU(v, d + i, x);
+    StoreU(v, d + i + N, x);
+    StoreU(v, d + i + 2 * N, x);
+    StoreU(v, d + i + 3 * N, x);
+  }
+  for (; i < n - N; i += N) StoreU(v, d + i, x);
+  StoreU(v, d + n - N, x);
+}

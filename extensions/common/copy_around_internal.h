@@ -1,7 +1,9 @@
 // Copies that write around the caches, for ranges larger than the largest
 // cache, where the destination would not stay cached anyway: a streaming
 // store saves reading each destination line before it is overwritten. Both
-// directions of overlap are handled. No host.
+// directions of overlap are handled. And the copies and fills below that,
+// through the caches, with the level's own vectors where the C library's
+// memmove and memset lose to them. No host.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,13 @@ struct CopyAroundKernels {
   void (*move)(uint8_t* d, const uint8_t* s, size_t n);
   // Destination bytes from which move() pays off, SIZE_MAX for never.
   size_t from;
+  // memmove and memset with the level's own vectors, through the caches.
+  void (*move_cached)(uint8_t* d, const uint8_t* s, size_t n);
+  void (*fill_cached)(uint8_t* d, uint8_t b, size_t n);
+  // From kNeverOwnBelow bytes up to below these, those two beat memmove and
+  // memset (0: never).
+  size_t copy_cached_below;
+  size_t fill_cached_below;
 };
 
 // The table of a level this processor runs (the portable one only ever
@@ -29,17 +38,30 @@ const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level);
 extern JQX_LOCAL const simd::ChosenTable<CopyAroundKernels> gCopiesAround;
 inline const CopyAroundKernels& CopiesAround() { return *gCopiesAround; }
 
-// No table's threshold is below this: shorter copies go straight to memmove
-// without asking for the table.
-inline constexpr size_t kNeverAroundBelow = size_t{1} << 20;
+// No table's threshold is below this: shorter copies and fills go straight to
+// memmove and memset without asking for the table.
+inline constexpr size_t kNeverOwnBelow = 2048;
 
-// memmove, around the caches when n is larger than the largest cache.
+// memmove, around the caches when n is larger than the largest cache, with
+// the level's own vectors where they beat it.
 inline void MoveBytes(void* d, const void* s, size_t n) {
-  if (n >= kNeverAroundBelow) {
+  if (n >= kNeverOwnBelow) {
     const CopyAroundKernels& k = CopiesAround();
-    if (n >= k.from) return k.move(static_cast<uint8_t*>(d), static_cast<const uint8_t*>(s), n);
+    auto* to = static_cast<uint8_t*>(d);
+    const auto* from = static_cast<const uint8_t*>(s);
+    if (n >= k.from) return k.move(to, from, n);
+    if (n < k.copy_cached_below) return k.move_cached(to, from, n);
   }
   std::memmove(d, s, n);
+}
+
+// memset, with the level's own vectors where they beat it.
+inline void FillBytes(uint8_t* d, uint8_t b, size_t n) {
+  if (n >= kNeverOwnBelow) {
+    const CopyAroundKernels& k = CopiesAround();
+    if (n < k.fill_cached_below) return k.fill_cached(d, b, n);
+  }
+  std::memset(d, b, n);
 }
 
 // The vector tables this architecture has, or nullptr.

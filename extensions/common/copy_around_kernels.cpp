@@ -1,4 +1,4 @@
-// The portable table (plain memmove) and the choice of table.
+// The portable table (plain memmove and memset) and the choice of table.
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +9,13 @@ namespace jqx::copy_around_internal {
 
 namespace {
 void Move(uint8_t* d, const uint8_t* s, size_t n) { std::memmove(d, s, n); }
-const CopyAroundKernels kPortable = {.move = &Move, .from = SIZE_MAX};
+void Fill(uint8_t* d, uint8_t b, size_t n) { std::memset(d, b, n); }
+const CopyAroundKernels kPortable = {.move = &Move,
+                                     .from = SIZE_MAX,
+                                     .move_cached = &Move,
+                                     .fill_cached = &Fill,
+                                     .copy_cached_below = 0,
+                                     .fill_cached_below = 0};
 }  // namespace
 
 const CopyAroundKernels& CopyAroundKernelsFor(simd::Level level) {

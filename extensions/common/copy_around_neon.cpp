@@ -20,10 +20,14 @@ using D = N128;
 
 const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
   // From the size of the largest cache on; never when the processor does
-  // not tell it.
+  // not tell it. The C library's copies and fills are kept below it.
   static const CopyAroundKernels kNeon = {
       .move = &neon::MoveAround<neon::D>,
       .from = simd::LargestCacheBytes() != 0 ? simd::LargestCacheBytes() : SIZE_MAX,
+      .move_cached = &neon::MoveCached<neon::D>,
+      .fill_cached = &neon::FillCached<neon::D>,
+      .copy_cached_below = 0,
+      .fill_cached_below = 0,
   };
   return level == simd::kNEON ? &kNeon : nullptr;
 }

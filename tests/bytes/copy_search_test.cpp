@@ -13,6 +13,7 @@
 
 #include "plugin/declarations.h"
 #include "reference/copy_search_reference.h"
+#include "simd/cache.h"
 #include "support/bytes.h"
 #include "support/host_test.h"
 
@@ -468,6 +469,38 @@ TEST_F(CopySearch, CopiesWithinABlockAreOverlapSafe) {
   std::memcpy(h().data(mb), ten.data(), 10);
   from_handle(mb, HandleOf(&inside), 8, 0);
   EXPECT_BYTES_EQ(h().bytes(mb), backward);
+  ExpectNoException();
+}
+
+// Lengths on both sides of where the copies change loops: the C library's
+// below 2 KiB, the plugin's own through the first level's cache where the
+// processor's string instructions lose to its vectors, the C library's above.
+TEST_F(CopySearch, LongCopiesMatchMemmoveWhereverTheLoopChanges) {
+  const size_t half_l1 = jqx::simd::CacheBytes(1) / 2;
+  std::vector<size_t> lengths = {2047, 2048, 2049, 4096 + 37, 9001};
+  if (half_l1 > 2048) lengths.insert(lengths.end(), {half_l1 - 1, half_l1, half_l1 + 1});
+  for (size_t n : lengths) {
+    const Bytes src = Random(n + 300, static_cast<uint32_t>(n));
+    for (int64_t shift : {-257, -1, 1, 33}) {
+      SCOPED_TRACE(testing::Message() << "length " << n << ", destination at source + " << shift);
+      REALmemoryBlock mb = h().guarded_block(src);
+      const int64_t from = shift < 0 ? 257 : 0;
+      copy_within(mb, from, static_cast<int64_t>(n), from + shift);
+      Bytes want = src;
+      std::memmove(want.data() + from + shift, want.data() + from, n);
+      ASSERT_BYTES_EQ(h().bytes(mb), want);
+      h().release(mb);
+    }
+    SCOPED_TRACE(testing::Message() << "length " << n << " between blocks");
+    REALmemoryBlock a = h().guarded_block(src);
+    REALmemoryBlock b = h().guarded_block(Bytes(n + 3, 0xEE), host::Guard::Before);
+    copy_blocks(a, 5, static_cast<int64_t>(n), b, 3);
+    Bytes want(3, 0xEE);
+    want.insert(want.end(), src.begin() + 5, src.begin() + 5 + static_cast<ptrdiff_t>(n));
+    ASSERT_BYTES_EQ(h().bytes(b), want);
+    h().release(a);
+    h().release(b);
+  }
   ExpectNoException();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "extensions/common/swap_internal.h"
 #include "plugin/declarations.h"
 #include "reference/fill_swap_reference.h"
+#include "simd/cache.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 #include "support/host_test.h"
@@ -92,6 +94,26 @@ TEST_F(FillSwapHost, FillRunsToTheEndWhenCountIsNotPositive) {
   mb = h().guarded_block(Bytes{1, 2, 3, 4});
   fill()(mb, 1, -5, 9);
   EXPECT_BYTES_EQ(h().bytes(mb), (Bytes{1, 9, 9, 9}));
+}
+
+// Lengths on both sides of where the fill changes loops: memset below 2 KiB,
+// the plugin's own through half the second level's cache where the
+// processor's string instructions lose to its vectors, memset above.
+TEST_F(FillSwapHost, LongFillsWhereverTheLoopChanges) {
+  const size_t half_l2 = jqx::simd::CacheBytes(2) / 2;
+  std::vector<size_t> lengths = {2047, 2048, 2049, 4096 + 37, 9001};
+  if (half_l2 > 2048) lengths.insert(lengths.end(), {half_l2 - 1, half_l2, half_l2 + 1});
+  for (size_t n : lengths) {
+    SCOPED_TRACE(testing::Message() << "length " << n);
+    const Bytes start = Random(n + 40, static_cast<uint32_t>(n));
+    auto mb = h().guarded_block(start);
+    fill()(mb, 7, static_cast<int64_t>(n), 0x1A5);
+    Bytes want = start;
+    std::memset(want.data() + 7, 0xA5, n);
+    ASSERT_BYTES_EQ(h().bytes(mb), want);
+    h().release(mb);
+  }
+  ExpectNoException();
 }
 
 TEST_F(FillSwapHost, FillUsesTheLowByteOfValue) {
