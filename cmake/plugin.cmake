@@ -276,6 +276,8 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_executable(jqxpack ${PROJECT_SOURCE_DIR}/tools/pack/pack.cpp)
   set_target_properties(jqxpack PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
   target_compile_options(jqxpack PRIVATE ${JQX_WARNINGS})
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(jqxpack PRIVATE ZLIB::ZLIB)
   add_custom_command(
     OUTPUT ${JQX_PACKAGE}
     COMMAND jqxpack ${JQX_PACKAGE} ${JQX_PACKAGE_PREFIX} ${JQX_PACKAGE_DIRS}

@@ -1,27 +1,25 @@
-// The CRC-32 of ZIP archives (polynomial 0xEDB88320, reflected, all ones in
-// and out): the one the package reader checks and the packer writes.
-// Header-only and C++17, so that the packer needs nothing but this file.
+// The CRC-32 of ZIP archives (zlib's): the one the package reader checks and
+// the packer writes.
 #pragma once
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace zip {
 
 inline uint32_t Crc32(const uint8_t* bytes, size_t n) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  uLong c = crc32(0L, Z_NULL, 0);
+  // zlib counts in uInt: a larger buffer goes in pieces.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t at = 0; at < n;) {
+    const size_t piece = std::min(n - at, kPiece);
+    c = crc32(c, bytes + at, static_cast<uInt>(piece));
+    at += piece;
+  }
+  return static_cast<uint32_t>(c);
 }
 
 }  // namespace zip
