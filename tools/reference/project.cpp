@@ -338,7 +338,10 @@ std::vector<std::string> CheckXojoProject(const ProjectFiles& files) {
       items[m[3]] = {m[1], m[2]};
     }
   }
-  for (const auto& [file, text] : files) {
+  for (const auto& entry : files) {
+    // Named, not bound: the lambda below captures them.
+    const std::string& file = entry.first;
+    const std::string& text = entry.second;
     if (&text == project) continue;
     const auto item = items.find(file);
     if (item == items.end()) {
