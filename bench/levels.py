@@ -18,9 +18,9 @@ and repetitions stand; the ratio is anchor time / plugin time (above 1: the
 plugin is faster).
 
 Prints, per level, each target with its figure, and writes to DIR (default
-build/bench/levels): levels.json (the times), levels.md (the table) and
-levels.svg (ratio to the anchor per row and level, each bar's target as a
-tick). --from redraws from a saved levels.json without running anything.
+build/bench/levels): levels.json (the times), levels.md (the targets),
+speed.md (the ratios of a few rows per size and level) and levels.svg (ratio
+to the anchor per target and level, each bar's target as a tick). --from redraws from a saved levels.json without running anything.
 """
 import argparse
 import json
@@ -31,7 +31,7 @@ import subprocess
 import sys
 
 LEVELS = ["sse2", "avx2", "avx512"]
-SIZES = {"64": "64 B", "4096": "4 KiB", "262144": "256 KiB", "16777216": "16 MiB",
+SIZES = {"64": "64 B", "4096": "4 KiB", "65536": "64 KiB", "262144": "256 KiB", "16777216": "16 MiB",
          "67108864": "64 MiB"}
 
 # The rows the targets name, by benchmark name without "/plugin"; the bound
@@ -61,6 +61,11 @@ def targets():
     for r in ["CopyBytesJQX", "CopyBytesJQX.within", "CopyBytesFromMacPtrJQX",
               "CopyBytesToMacPtrJQX", "FillBytesJQX"]:
         out.append(("4 KiB, near the core's limit", r, "4096", "ratio", 1.5))
+    # Never slower than glibc at the other sizes (within the 0.95 of the 4 KiB
+    # targets; 64 B is the call's fixed cost, below).
+    for n in ("65536", "262144", "16777216"):
+        for r in ["CopyBytesJQX", "FillBytesJQX"]:
+            out.append(("copies and fill, never slower than glibc", r, n, "ratio", 0.95))
     for r in LOOP_4K:
         out.append(("4 KiB, plain loop", r, "4096", "ratio", 1.0))
     for r in ONE_BLOCK_64:
@@ -191,6 +196,50 @@ def table(data, levels):
     return "\n".join(lines) + "\n", met
 
 
+# The speed table's rows: (label, anchor, row).
+SPEED_ROWS = [
+    ("`FindByteJQX`", "memchr", "FindByteJQX"),
+    ("`FindNotByteJQX`", "memchr", "FindNotByteJQX"),
+    ("`BytesZeroJQX`", "memchr", "BytesZeroJQX"),
+    ("`BytesEqualJQX`", "memcmp", "BytesEqualJQX"),
+    ("`CopyBytesJQX`", "memmove", "CopyBytesJQX"),
+    ("`CopyBytesToMacPtrJQX`", "memmove", "CopyBytesToMacPtrJQX"),
+    ("`FillBytesJQX`", "memset", "FillBytesJQX"),
+    ("`InvertBytesJQX`", "loop", "InvertBytesJQX"),
+    ("`SwapBytes16JQX`", "loop", "SwapBytes16JQX"),
+    ("`SwapBytesJQX`", "loop", "SwapBytesJQX"),
+    ("`EndianU32_BtoNJQX`", "loop", "EndianU32_BtoNJQX"),
+    ("`MirrorBitsInBytesJQX`", "table loop", "MirrorBitsInBytesJQX"),
+    ("`BitwiseXOrJQX` (Dest passed)", "loop", "BitwiseXOrJQX"),
+    ("`MinJQX` (UInt8)", "loop", "MinJQX/u8"),
+    ("`MinJQX` (UInt16)", "loop", "MinJQX/u16"),
+    ("`MaxJQX` (Int64)", "loop", "MaxJQX/s64"),
+    ("`CopyUShortToByteJQX` (divisor 256)", "loop", "CopyUShortToByteJQX/256"),
+    ("`MultiplyUInt16JQX` (1.5)", "loop", "MultiplyUInt16JQX/1.5"),
+    ("`FindBytesJQX`, 16 random bytes", "memmem", "FindBytesJQX.random16"),
+    ("`FindBytesJQX`, periodic, P = 16", "memmem", "FindBytesJQX.periodic16"),
+    ("`FindBytesJQX`, 'a'x63 then 'b' in 'a's", "memmem", "FindBytesJQX.aaab64"),
+]
+
+
+def speed_table(data, levels):
+    """Ratios to the anchor of the rows above at 64 B, 4 KiB, 16 MiB and (the
+    copies and the fill) 64 MiB, a column per size and level."""
+    sizes = ["64", "4096", "16777216", "67108864"]
+    head = "| method | anchor | " + " | ".join(f"{SIZES[n]} {l}" for n in sizes for l in levels)
+    lines = [head + " |", "|---|---|" + "---|" * (len(sizes) * len(levels))]
+    for label, anchor, row in SPEED_ROWS:
+        cells = []
+        for n in sizes:
+            for l in levels:
+                t = data.get(l, {}).get("rows", {}).get(f"{row}/{n}")
+                cells.append("" if t is None else f"{t[1] / t[0]:.2f}" if t[1] / t[0] < 10
+                             else f"{t[1] / t[0]:.0f}")
+        if any(cells):
+            lines.append(f"| {label} | {anchor} | " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n"
+
+
 COLOURS = {"sse2": "#d95f02", "avx2": "#1b9e77", "avx512": "#7570b3"}
 
 
@@ -298,8 +347,10 @@ def main():
         f.write(md)
     with open(os.path.join(out, "levels.svg"), "w") as f:
         f.write(svg(data, levels))
+    with open(os.path.join(out, "speed.md"), "w") as f:
+        f.write(speed_table(data, levels))
     sys.stdout.write(md)
-    print(f"\nwritten to {out}/levels.json, levels.md and levels.svg", file=sys.stderr)
+    print(f"\nwritten to {out}/levels.json, levels.md, speed.md and levels.svg", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -76,7 +76,9 @@ elseif(WIN32)
     # link time Zig writes is cleared when the library is stripped (below).
     set(probe ${JQX_ZIG_HOME}/runtime/${JQX_ZIG_TARGET})
     file(MAKE_DIRECTORY ${probe})
-    file(WRITE ${probe}/probe.cpp "int jqx_probe() { return 0; }\n")
+    if(NOT EXISTS ${probe}/probe.cpp)
+      file(WRITE ${probe}/probe.cpp "int jqx_probe() { return 0; }\n")
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ZIG_GLOBAL_CACHE_DIR=${probe}/cache
       ZIG_LOCAL_CACHE_DIR=${probe}/cache ${JQX_ZIG_PROGRAM} c++ -target ${JQX_ZIG_TARGET}
       -O2 -g0 -shared probe.cpp -o probe.dll
@@ -93,8 +95,12 @@ elseif(WIN32)
     list(POP_BACK runtime unwinder)
     set(hidden ${PROJECT_BINARY_DIR}/zig-runtime/unwind.a)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/zig-runtime)
-    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.drectve ${unwinder} ${hidden}
-      COMMAND_ERROR_IS_FATAL ANY)
+    # Made again only when Zig's archive changed: the DLL is not linked anew
+    # at each configure.
+    if(NOT EXISTS ${hidden} OR ${unwinder} IS_NEWER_THAN ${hidden})
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.drectve ${unwinder} ${hidden}
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
     # -s: no PDB, whose GUID (new at each link) the DLL would name.
     target_link_options(MemoryBlockJQX PRIVATE -nostdlib++ -s)
     target_link_libraries(MemoryBlockJQX PRIVATE ${runtime} ${hidden})
