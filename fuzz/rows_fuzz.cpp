@@ -124,11 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       args[i] = sweep::Pick(m, i, pool, in.word());
     }
-    // Sizes of 2 GiB to 2^62 are requests the class's allocator grants:
-    // they only slow the run down (those it must refuse, 2^62 and up, stay).
+    // Sizes of 16 MiB to 2^62 are requests the class's allocator grants:
+    // they only slow the run down, and from 2 GiB on pass the fuzzer's
+    // memory limit, so they shrink below 16 MiB (those it must refuse, 2^62
+    // and up, stay).
     if (m.receiver == sweep::Type::Object && IsInteger(m.params[i]) &&
-        args[i].i >= (int64_t{1} << 31) && args[i].i < (int64_t{1} << 62)) {
-      args[i].i >>= 32;
+        args[i].i >= (int64_t{1} << 24) && args[i].i < (int64_t{1} << 62)) {
+      args[i].i &= (int64_t{1} << 24) - 1;
     }
   }
 

@@ -26,6 +26,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 command -v npm >/dev/null || need+=(npm)
 command -v xxd >/dev/null || need+=(xxd)
 command -v python3 >/dev/null || need+=(python3)
+# The packer and jqxhost read and write ZIP archives with zlib.
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 command -v ld64.lld-19 >/dev/null || need+=(lld-19)
 # The reference page beside the package is rendered by md4c.
 command -v pkg-config >/dev/null || need+=(pkg-config)

@@ -48,3 +48,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# zlib (the package reader of the tools) is C, so this machine's archive of
+# it links into Zig's programs as it is: Debian's static library for the
+# target's processor, and its two headers alone in a folder of their own, so
+# that no other header of this machine comes before Zig's.
+if(JQX_ZIG_TARGET MATCHES "^(x86_64|aarch64)-linux")
+  set(jqx_zlib_arch ${CMAKE_MATCH_1}-linux-gnu)
+  set(jqx_zlib_include ${CMAKE_BINARY_DIR}/zlib-headers)
+  if(EXISTS /usr/include/zlib.h AND EXISTS /usr/lib/${jqx_zlib_arch}/libz.a)
+    file(COPY /usr/include/zlib.h /usr/include/zconf.h DESTINATION ${jqx_zlib_include})
+    set(ZLIB_INCLUDE_DIR ${jqx_zlib_include} CACHE PATH "zlib's headers, alone")
+    set(ZLIB_LIBRARY /usr/lib/${jqx_zlib_arch}/libz.a CACHE FILEPATH "zlib for ${jqx_zlib_arch}")
+  endif()
+endif()
