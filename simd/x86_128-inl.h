@@ -291,8 +291,10 @@ JQX_INLINE __m128i MinOrMax(X128<L> d, __m128i a, __m128i b) {
     const __m128i s = _mm_set1_epi8(-128);
     return _mm_xor_si128(MinOrMax<kMax, uint8_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
   } else if constexpr (sizeof(T) == 2) {
-    const __m128i s = _mm_set1_epi16(-32768);
-    return _mm_xor_si128(MinOrMax<kMax, int16_t>(d, _mm_xor_si128(a, s), _mm_xor_si128(b, s)), s);
+    // Unsigned: the saturating difference max(a - b, 0); b plus it is the
+    // larger, a less it the smaller (two instructions; the flip takes four).
+    const __m128i over = _mm_subs_epu16(a, b);
+    return kMax ? _mm_add_epi16(b, over) : _mm_sub_epi16(a, over);
   } else {
     const __m128i gt = Gt<T>(d, a, b);
     return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
