@@ -1266,8 +1266,10 @@ Value Evaluator::ReadBlock(const Value& block, const BlockMember& m,
   }
   const uint8_t* p = BlockBytes(block, args[0].i, m.width, m.name);
   uint8_t bytes[8];
-  std::memcpy(bytes, p, static_cast<size_t>(m.width));
-  if (big_endian_.count(block.block) != 0) std::reverse(bytes, bytes + m.width);
+  // Every accessor's width is at most 8; bounded so that the compiler sees it too.
+  const size_t width = std::min(static_cast<size_t>(m.width), sizeof bytes);
+  std::memcpy(bytes, p, width);
+  if (big_endian_.count(block.block) != 0) std::reverse(bytes, bytes + width);
   if (m.kind == Kind::Single) {
     float f;
     std::memcpy(&f, bytes, 4);
@@ -1279,7 +1281,7 @@ Value Evaluator::ReadBlock(const Value& block, const BlockMember& m,
     return Value::Float(Kind::Double, d);
   }
   uint64_t u = 0;
-  std::memcpy(&u, bytes, static_cast<size_t>(m.width));  // little-endian hosts
+  std::memcpy(&u, bytes, width);  // little-endian hosts
   return Value::Int(m.kind, static_cast<int64_t>(u));
 }
 
@@ -1296,6 +1298,7 @@ void Evaluator::WriteBlock(const Value& block, const BlockMember& m, const std::
   }
   uint8_t* p = BlockBytes(block, args[0].i, m.width, m.name);
   uint8_t bytes[8];
+  const size_t width = std::min(static_cast<size_t>(m.width), sizeof bytes);
   if (m.kind == Kind::Single) {
     const auto f = static_cast<float>(v.d);
     std::memcpy(bytes, &f, 4);
@@ -1305,8 +1308,8 @@ void Evaluator::WriteBlock(const Value& block, const BlockMember& m, const std::
     const auto u = static_cast<uint64_t>(v.i);
     std::memcpy(bytes, &u, 8);
   }
-  if (big_endian_.count(block.block) != 0) std::reverse(bytes, bytes + m.width);
-  std::memcpy(p, bytes, static_cast<size_t>(m.width));
+  if (big_endian_.count(block.block) != 0) std::reverse(bytes, bytes + width);
+  std::memcpy(p, bytes, width);
 }
 
 std::string Evaluator::Show(const Value& v) {
