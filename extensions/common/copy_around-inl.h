@@ -2,16 +2,27 @@
 // copy_around_x86.cpp inside each target's namespace; includes nothing itself
 // and has no include guard.
 
-// Four vectors from s streamed to d, all loaded before any is stored.
-template <class D>
-JQX_INLINE void StreamStep(D v, uint8_t* d, const uint8_t* s) {
+// One vector to d: streamed past the caches when kStream, stored through
+// them otherwise.
+template <bool kStream, class D, class V>
+JQX_INLINE void Put(D v, uint8_t* d, V x) {
+  if constexpr (kStream) {
+    Stream(v, d, x);
+  } else {
+    StoreU(v, d, x);
+  }
+}
+
+// Four vectors from s put to d, all loaded before any is stored.
+template <bool kStream, class D>
+JQX_INLINE void Step(D v, uint8_t* d, const uint8_t* s) {
   constexpr size_t N = D::kBytes;
   const auto a = LoadU(v, s), b = LoadU(v, s + N);
   const auto c = LoadU(v, s + 2 * N), e = LoadU(v, s + 3 * N);
-  Stream(v, d, a);
-  Stream(v, d + N, b);
-  Stream(v, d + 2 * N, c);
-  Stream(v, d + 3 * N, e);
+  Put<kStream>(v, d, a);
+  Put<kStream>(v, d + N, b);
+  Put<kStream>(v, d + 2 * N, c);
+  Put<kStream>(v, d + 3 * N, e);
 }
 
 // Forwards when the destination starts below the source (or the ranges are
@@ -35,12 +46,12 @@ void MoveAround(uint8_t* d, const uint8_t* s, size_t n) {
     if (apart) {
       const size_t half = (n - head) / (2 * kStep) * kStep;
       for (; i < head + half; i += kStep) {
-        StreamStep(v, d + i, s + i);
-        StreamStep(v, d + i + half, s + i + half);
+        Step<true>(v, d + i, s + i);
+        Step<true>(v, d + i + half, s + i + half);
       }
       i += half;
     }
-    for (; n - i >= kStep; i += kStep) StreamStep(v, d + i, s + i);
+    for (; n - i >= kStep; i += kStep) Step<true>(v, d + i, s + i);
     Fence(v);
     std::memmove(d + i, s + i, n - i);
     return;
@@ -48,21 +59,9 @@ void MoveAround(uint8_t* d, const uint8_t* s, size_t n) {
   const size_t tail = static_cast<size_t>(reinterpret_cast<uintptr_t>(d + n) & (N - 1));
   std::memmove(d + n - tail, s + n - tail, tail);
   size_t j = n - tail;
-  for (; j >= kStep; j -= kStep) StreamStep(v, d + j - kStep, s + j - kStep);
+  for (; j >= kStep; j -= kStep) Step<true>(v, d + j - kStep, s + j - kStep);
   Fence(v);
   std::memmove(d, s, j);
-}
-
-// Four vectors from s stored to d, all loaded before any is stored.
-template <class D>
-JQX_INLINE void CachedStep(D v, uint8_t* d, const uint8_t* s) {
-  constexpr size_t N = D::kBytes;
-  const auto a = LoadU(v, s), b = LoadU(v, s + N);
-  const auto c = LoadU(v, s + 2 * N), e = LoadU(v, s + 3 * N);
-  StoreU(v, d, a);
-  StoreU(v, d + N, b);
-  StoreU(v, d + 2 * N, c);
-  StoreU(v, d + 3 * N, e);
 }
 
 // memmove through the caches with the level's own vectors, for n of at least
@@ -80,11 +79,11 @@ void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
   const auto first = LoadU(v, s), last = LoadU(v, s + n - N);
   if (d <= s || d >= s + n) {
     size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
-    for (; n - N - i >= kStep; i += kStep) CachedStep(v, d + i, s + i);
+    for (; n - N - i >= kStep; i += kStep) Step<false>(v, d + i, s + i);
     for (; i < n - N; i += N) StoreU(v, d + i, LoadU(v, s + i));
   } else {
     size_t j = n - (reinterpret_cast<uintptr_t>(d + n) & (N - 1));
-    for (; j >= kStep + N; j -= kStep) CachedStep(v, d + j - kStep, s + j - kStep);
+    for (; j >= kStep + N; j -= kStep) Step<false>(v, d + j - kStep, s + j - kStep);
     while (j > N) {
       j -= N;
       StoreU(v, d + j, LoadU(v, s + j));
