@@ -2,6 +2,17 @@
 // shared by several families. Included inside a per-target namespace after
 // the descriptor's header; includes nothing itself and has no include guard.
 
+// One vector v to p: streamed past the caches when kStream, stored through
+// them otherwise.
+template <bool kStream, class D, class V>
+JQX_INLINE void Put(D d, uint8_t* p, V v) {
+  if constexpr (kStream) {
+    Stream(d, p, v);
+  } else {
+    StoreU(d, p, v);
+  }
+}
+
 // Bytes from p to the next boundary of a vector, or 0 for short ranges. Stores
 // that straddle cache lines cost about half the speed, so long loops start on
 // a boundary; short ranges do without, since overlapping stores would defeat

@@ -61,15 +61,6 @@ JQX_INLINE size_t Head(D, const Step& step, const uint8_t* to) {
   return HeadVectors<D>(step, h, Pieces(step, h & 15));
 }
 
-template <bool kStream, class D, class V>
-JQX_INLINE void Put(D d, uint8_t* p, V v) {
-  if constexpr (kStream) {
-    Stream(d, p, v);
-  } else {
-    StoreU(d, p, v);
-  }
-}
-
 // Combine and extract over same-or-apart blocks: four vectors a step, each
 // stored before the next is loaded (a tenth faster at 4 KiB than loading the
 // four first), then single vectors, then the word pass.

@@ -11,6 +11,7 @@
 namespace jqx::bitwise_internal {
 
 namespace neon {
+#include "simd/loops-inl.h"
 #include "simd/neon_128-inl.h"
 using D = N128;
 #include "extensions/bits/bitwise-inl.h"

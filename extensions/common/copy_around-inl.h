@@ -2,17 +2,6 @@
 // copy_around_x86.cpp inside each target's namespace; includes nothing itself
 // and has no include guard.
 
-// One vector to d: streamed past the caches when kStream, stored through
-// them otherwise.
-template <bool kStream, class D, class V>
-JQX_INLINE void Put(D v, uint8_t* d, V x) {
-  if constexpr (kStream) {
-    Stream(v, d, x);
-  } else {
-    StoreU(v, d, x);
-  }
-}
-
 // Four vectors from s put to d, all loaded before any is stored.
 template <bool kStream, class D>
 JQX_INLINE void Step(D v, uint8_t* d, const uint8_t* s) {

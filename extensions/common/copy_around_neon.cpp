@@ -13,6 +13,7 @@
 namespace jqx::copy_around_internal {
 
 namespace neon {
+#include "simd/loops-inl.h"
 #include "simd/neon_128-inl.h"
 using D = N128;
 #include "extensions/common/copy_around-inl.h"

@@ -12,6 +12,7 @@
 namespace jqx::copy_around_internal {
 
 namespace sse2 {
+#include "simd/loops-inl.h"
 #include "simd/x86_128-inl.h"
 using D = X128<simd::kSSE2>;
 #include "extensions/common/copy_around-inl.h"
@@ -19,6 +20,7 @@ using D = X128<simd::kSSE2>;
 
 JQX_TARGET_AVX2_BEGIN
 namespace avx2 {
+#include "simd/loops-inl.h"
 #include "simd/x86_128-inl.h"
 #include "simd/x86_256-inl.h"
 using D = X256;
@@ -28,6 +30,7 @@ JQX_TARGET_END
 
 JQX_TARGET_AVX512_BEGIN
 namespace avx512 {
+#include "simd/loops-inl.h"
 #include "simd/x86_128-inl.h"
 #include "simd/x86_256-inl.h"
 #include "simd/x86_512-inl.h"
