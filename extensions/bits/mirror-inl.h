@@ -27,15 +27,8 @@ JQX_INLINE V ExpandLanes(D d, V spread, V bits, V low, V flip) {
 // each.
 template <bool kStream, class D, class V, size_t... k>
 JQX_INLINE void Expand16(D d, V x, uint8_t* out, V bits, V low, V flip, std::index_sequence<k...>) {
-  const auto put = [d](uint8_t* p, V v) {
-    if constexpr (kStream) {
-      Stream(d, p, v);
-    } else {
-      StoreU(d, p, v);
-    }
-  };
-  (put(out + k * D::kBytes,
-       ExpandLanes(d, SpreadBytes8<static_cast<int>(k)>(d, x), bits, low, flip)),
+  (Put<kStream>(d, out + k * D::kBytes,
+                ExpandLanes(d, SpreadBytes8<static_cast<int>(k)>(d, x), bits, low, flip)),
    ...);
 }
 
