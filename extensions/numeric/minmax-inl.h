@@ -39,11 +39,7 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
       for (size_t k = 0; k < 2 * N; k += N) {
         const size_t o = i * sizeof(T) + k;
         const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
-        if constexpr (kStream) {
-          Stream(d, dst + o, r);
-        } else {
-          StoreU(d, dst + o, r);
-        }
+        Put<kStream>(d, dst + o, r);
       }
     }
     if constexpr (kStream) Fence(d);

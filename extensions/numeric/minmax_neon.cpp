@@ -12,6 +12,7 @@
 namespace jqx::minmax_internal {
 
 namespace neon {
+#include "simd/loops-inl.h"
 #include "simd/neon_128-inl.h"
 using D = N128;
 #include "extensions/numeric/minmax-inl.h"

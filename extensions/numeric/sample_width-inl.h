@@ -65,13 +65,8 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
   for (; !kTail && i + 2 * N <= count; i += 2 * N) {
     const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
     const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
-    if constexpr (kStream) {
-      Stream(d, dst + i, r0);
-      Stream(d, dst + i + N, r1);
-    } else {
-      StoreU(d, dst + i, r0);
-      StoreU(d, dst + i + N, r1);
-    }
+    Put<kStream>(d, dst + i, r0);
+    Put<kStream>(d, dst + i + N, r1);
   }
   if constexpr (kStream) Fence(d);
   for (; i + N <= count; i += N) {
@@ -122,17 +117,10 @@ JQX_INLINE void WidenLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, u
     const auto r1 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + kSamples), mul);
     const auto r2 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + 2 * kSamples), mul);
     const auto r3 = MulLo<uint16_t>(d, LoadPromoteU8ToU16(d, s + 3 * kSamples), mul);
-    if constexpr (kStream) {
-      Stream(d, o, r0);
-      Stream(d, o + N, r1);
-      Stream(d, o + 2 * N, r2);
-      Stream(d, o + 3 * N, r3);
-    } else {
-      StoreU(d, o, r0);
-      StoreU(d, o + N, r1);
-      StoreU(d, o + 2 * N, r2);
-      StoreU(d, o + 3 * N, r3);
-    }
+    Put<kStream>(d, o, r0);
+    Put<kStream>(d, o + N, r1);
+    Put<kStream>(d, o + 2 * N, r2);
+    Put<kStream>(d, o + 3 * N, r3);
   }
   if constexpr (kStream) Fence(d);
   for (; !kTail && i + kSamples <= count; i += kSamples) {
