@@ -1,6 +1,6 @@
 // The bitwise combination over a vector descriptor D. Included by
-// bitwise_x86.cpp (and an arm64 entry file) inside each target's namespace;
-// includes nothing itself and has no include guard.
+// bitwise_x86.cpp (and an arm64 entry file) inside each target's namespace
+// after simd/loops-inl.h; includes nothing itself and has no include guard.
 
 // A member's value for the vector at i, before it is stored to d + i.
 template <class D, Op op>

@@ -1,6 +1,7 @@
 // The copy around the caches over a vector descriptor D. Included by
-// copy_around_x86.cpp inside each target's namespace; includes nothing itself
-// and has no include guard.
+// copy_around_x86.cpp and copy_around_neon.cpp inside each target's
+// namespace after simd/loops-inl.h; includes nothing itself and has no
+// include guard.
 
 // Four vectors from s put to d, all loaded before any is stored.
 template <bool kStream, class D>

@@ -1,6 +1,7 @@
 // The element-wise minimum and maximum over a vector descriptor D. Included
 // by minmax_x86.cpp (and the NEON entry file) inside each target's
-// namespace; includes nothing itself and has no include guard.
+// namespace after simd/loops-inl.h; includes nothing itself and has no
+// include guard.
 
 template <class D, class T, bool kMax, class V>
 JQX_INLINE V MinMaxOf(D d, V a, V b) {

@@ -1,7 +1,7 @@
 // Narrowing 16-bit samples by a divider and widening bytes by a multiplier,
 // over a vector descriptor D. Included by sample_width_x86.cpp (and the NEON
-// entry file) inside each target's namespace; includes nothing itself and has
-// no include guard.
+// entry file) inside each target's namespace after simd/loops-inl.h;
+// includes nothing itself and has no include guard.
 
 // The quotients of the 16-bit lanes of x; `mul` holds the divider's
 // multiplier in every lane, `post` its shift as a multiplier, for
