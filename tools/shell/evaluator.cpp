@@ -189,14 +189,6 @@ void Evaluator::Run(const Script& s) {
   }
 }
 
-Value Evaluator::Evaluate(const Expr& e) {
-  try {
-    return Eval(e);
-  } catch (Raised& r) {
-    throw Unhandled{std::move(r.exception), line_};
-  }
-}
-
 // ------------------------------------------------------------ statements
 
 Evaluator::Flow Evaluator::ExecBlock(const Block& b, std::string* word) {
