@@ -202,9 +202,9 @@ constexpr const char* kToPolar = jqx::decl::ConvertCartesianToPolar;
 using SweepSig = void(REALmemoryBlock, int64_t, int64_t, int64_t, int64_t, double);
 using ConvertSig = void(REALmemoryBlock, int64_t, int64_t, REALmemoryBlock);
 
-Bytes EntryBytes(std::initializer_list<float> values) {
+Bytes EntryBytes(const std::vector<float>& values) {
   Bytes b(4 * values.size());
-  std::memcpy(b.data(), values.begin(), b.size());
+  std::memcpy(b.data(), values.data(), b.size());
   return b;
 }
 
@@ -368,8 +368,7 @@ TEST_F(SweepPolarTest, RoundTripInPlace) {
   std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
   std::vector<float> points(2 * 33);
   for (auto& v : points) v = coord(rng);
-  Bytes in(4 * points.size());
-  std::memcpy(in.data(), points.data(), in.size());
+  const Bytes in = EntryBytes(points);
   REALmemoryBlock mb = h().guarded_block(in);
   to_polar_(mb, 0, 33, mb);
   Bytes polar(in.size());
@@ -426,8 +425,7 @@ namespace mv = jqx_maths_values;
 TEST_F(SweepPolarTest, PolarToCartesianWithinAUnitAtEveryAngle) {
   std::vector<float> polar;
   for (const mv::AngleValue& a : mv::kAngles) polar.insert(polar.end(), {1.0f, a.angle});
-  Bytes in(4 * polar.size());
-  std::memcpy(in.data(), polar.data(), in.size());
+  const Bytes in = EntryBytes(polar);
   const auto n = static_cast<int64_t>(std::size(mv::kAngles));
   REALmemoryBlock src = h().guarded_block(in);
   REALmemoryBlock dst = h().guarded_block(8 * n);
@@ -446,8 +444,7 @@ TEST_F(SweepPolarTest, PolarToCartesianWithinAUnitAtEveryAngle) {
 TEST_F(SweepPolarTest, CartesianToPolarWithinAUnit) {
   std::vector<float> cartesian;
   for (const mv::PointValue& p : mv::kPoints) cartesian.insert(cartesian.end(), {p.x, p.y});
-  Bytes in(4 * cartesian.size());
-  std::memcpy(in.data(), cartesian.data(), in.size());
+  const Bytes in = EntryBytes(cartesian);
   const auto n = static_cast<int64_t>(std::size(mv::kPoints));
   REALmemoryBlock src = h().guarded_block(in);
   REALmemoryBlock dst = h().guarded_block(8 * n);

@@ -79,9 +79,7 @@ int64_t FirstCodePoint(std::string_view s) {
   if (s.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
   int n = b0 < 0x80 ? 0 : b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
-  if (n < 0 || static_cast<size_t>(n) >= s.size() + 0 || (n > 0 && s.size() < size_t(n) + 1)) {
-    return b0;
-  }
+  if (n < 0 || static_cast<size_t>(n) >= s.size()) return b0;
   int64_t c = n == 0 ? b0 : b0 & (0x3F >> n);
   for (int i = 1; i <= n; ++i) {
     const auto b = static_cast<unsigned char>(s[static_cast<size_t>(i)]);
@@ -187,14 +185,6 @@ void Evaluator::Run(const Script& s) {
     ExecBlock(s.main, &word);
   } catch (Raised& r) {
     frame_ = &main_;
-    throw Unhandled{std::move(r.exception), line_};
-  }
-}
-
-Value Evaluator::Evaluate(const Expr& e) {
-  try {
-    return Eval(e);
-  } catch (Raised& r) {
     throw Unhandled{std::move(r.exception), line_};
   }
 }

@@ -45,8 +45,6 @@ class Evaluator {
   // The value in the display form: a block's size and hex dump, a string in
   // quotes, "MemoryBlockJQX(Size n)", "Nil".
   std::string Show(const Value& v);
-  // The value of a bare expression, for interactive use.
-  Value Evaluate(const Expr& e);
 
  private:
   enum class Flow { Next, Exit, Continue, Return };
