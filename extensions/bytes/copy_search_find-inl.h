@@ -147,10 +147,10 @@ struct Searcher {
 // carry no matcher and no frame.
 template <class E>
 __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t n,
-                                                     const uint8_t* pat, size_t m, size_t second,
-                                                     size_t slack, size_t at) {
+                                                     const uint8_t* pat, size_t m, size_t slack,
+                                                     size_t at) {
   const E e;
-  Searcher s{hay, n, pat, m, second, n - m + 1, slack};
+  Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
   const size_t base = std::max<size_t>(16 * slack, 16 * m);
   size_t stretch = base;
   const TwoWay<E> matcher(pat, m);
@@ -277,7 +277,9 @@ size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t 
     }
   }
   const Outcome o = FilterPass(e, s, 0);
-  return o.handover ? SearchAfterHandover<E>(hay, n, pat, m, s.second, slack, o.at) : o.at;
+  // The handover finds the second filter position again: kept, it would
+  // take a register from the filter's loop.
+  return o.handover ? SearchAfterHandover<E>(hay, n, pat, m, slack, o.at) : o.at;
 }
 
 template <class E>
