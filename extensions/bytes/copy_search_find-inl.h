@@ -174,13 +174,18 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
 // at once: the filter's two bytes mark the candidates of each vector of
 // starts, and the pattern's next bytes, one a step, keep only the starts they
 // match, as long as any is left. The starts still marked after
-// kShortSteps bytes are compared one by one. At most kShortSteps steps
-// for each of these few vectors and one comparison for each start, whatever
-// the text: no allowance, no two-way set-up, which would cost more than the
-// whole text.
+// kShortSteps bytes are compared one by one, and so are all of them when
+// they are few. At most kShortSteps steps for each of these few vectors
+// and one comparison for each start, whatever the text: no allowance, no
+// two-way set-up, which would cost more than the whole text.
 
 inline constexpr size_t kShortVectors = 4;
 inline constexpr size_t kShortSteps = 32;
+inline constexpr size_t kCandidateSteps = 8;
+// Wider vectors only for more starts than kShortVectors of this width: 64-byte
+// vectors stepped slower than twice as many 32-byte ones where both fit (on
+// the processor this was measured on).
+inline constexpr size_t kShortWidth = 32;
 
 // The descriptor width of a vector engine, 0 for one without vectors.
 template <class E>
@@ -224,6 +229,27 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
   };
   if (!any()) return kNotFound;
   const size_t steps = std::min(m, kShortSteps);
+  // Few candidates are compared one by one instead: one costs about
+  // kCandidateSteps steps of one vector of starts.
+  const size_t limit = steps * K / kCandidateSteps;
+  size_t marked = 0;
+  for (size_t w = 0; w < K && marked <= limit; ++w) {
+    for (auto lanes = LanesOf(d, live[w]); lanes.Any() && marked <= limit; lanes.DropFirst()) {
+      ++marked;
+    }
+  }
+  if (marked <= limit) {
+    for (size_t w = 0; w < K; ++w) {
+      auto lanes = LanesOf(d, live[w]);
+      // The last vector's starts below K * N - count are the one before's.
+      if (K > 1 && w + 1 == K) lanes.DropBelow(K * N - count);
+      for (; lanes.Any(); lanes.DropFirst()) {
+        const size_t c = start[w] + lanes.First();
+        if (CommonPrefix(d, hay + c, pat, m) == m) return c;
+      }
+    }
+    return kNotFound;
+  }
   for (size_t j = 1; j < steps; ++j) {
     const auto b = Set1<uint8_t>(d, pat[j]);
     for (size_t w = 0; w < K; ++w) {
@@ -242,13 +268,18 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
   return kNotFound;
 }
 
-// For N <= count <= kShortVectors * N, N the widest vector of the engine; the
-// narrower vectors below N starts.
+// For 16 <= count <= kShortVectors * N, N the engine's vector width; the
+// narrower vectors below N starts (below kShortVectors * kShortWidth for the
+// vectors wider than kShortWidth).
 template <class D>
 JQX_INLINE size_t SearchShort(D d, const uint8_t* hay, size_t count, const uint8_t* pat, size_t m,
                               size_t second) {
   constexpr size_t N = D::kBytes;
-  if constexpr (N > 16) {
+  if constexpr (N > kShortWidth) {
+    if (count <= kShortVectors * kShortWidth) {
+      return SearchShort(typename D::Half(), hay, count, pat, m, second);
+    }
+  } else if constexpr (N > 16) {
     if (count < N) return SearchShort(typename D::Half(), hay, count, pat, m, second);
   }
   switch ((count + N - 1) / N) {
