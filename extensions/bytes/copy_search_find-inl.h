@@ -5,7 +5,9 @@
 // keep failing are paid for from an allowance that grows with the text
 // scanned; when it runs out, the two-way matcher (linear in the worst case,
 // no tables) takes the next stretch of text, and the filter resumes after it
-// with a fresh allowance.
+// with a fresh allowance. A text of only a few vectors of starts is searched
+// with vectors alone (see "short texts" below): there the two-way set-up
+// would cost more than the whole search.
 //
 // An engine gives, found by argument-dependent lookup:
 //   CommonPrefix(d, a, b, m)     length of the common prefix of a[0, m) and b[0, m)
@@ -179,9 +181,9 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
 // and one comparison for each start, whatever the text: no allowance, no
 // two-way set-up, which would cost more than the whole text.
 
-inline constexpr size_t kShortVectors = 4;
-inline constexpr size_t kShortSteps = 32;
-inline constexpr size_t kCandidateSteps = 8;
+inline constexpr size_t kShortVectors = 4;    // vectors of starts at most
+inline constexpr size_t kShortSteps = 32;     // pattern bytes compared for all starts
+inline constexpr size_t kCandidateSteps = 8;  // steps of one vector a candidate costs
 // Wider vectors only for more starts than kShortVectors of this width: 64-byte
 // vectors stepped slower than twice as many 32-byte ones where both fit (on
 // the processor this was measured on).
