@@ -5,10 +5,12 @@
 
 // The quotients of the 16-bit lanes of x; `mul` holds the divider's
 // multiplier in every lane, `post` its shift as a multiplier, for
-// descriptors whose shift by a count is slow.
+// descriptors whose shift by a count is slow. 16-byte vectors shift by the
+// count all the same: in the one-vector loop below the shift took 39 ns for
+// 2048 samples by 256 on the development machine, the multiply 48-53.
 template <Divider::Kind K, class D, class V>
 JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
-  constexpr bool kShiftByCount = D::kFastShiftByCount;
+  constexpr bool kShiftByCount = D::kFastShiftByCount || D::kBytes == 16;
   if constexpr (K == Divider::kKeep) {
     return x;
   } else if constexpr (K == Divider::kShift && kShiftByCount) {
@@ -28,23 +30,42 @@ JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
   }
 }
 
+// The even bytes of 128 bytes, as indices into a pair of 64-byte vectors.
+alignas(64) constexpr uint8_t kEvenBytes[64] = {
+    0,  2,  4,   6,   8,   10,  12,  14,  16,  18,  20,  22,  24,  26,  28,  30,
+    32, 34, 36,  38,  40,  42,  44,  46,  48,  50,  52,  54,  56,  58,  60,  62,
+    64, 66, 68,  70,  72,  74,  76,  78,  80,  82,  84,  86,  88,  90,  92,  94,
+    96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126};
+
+// The low bytes of the 16-bit lanes of a, then of b, in order. With kMask the
+// lanes may exceed a byte. 64-byte vectors take one two-source byte
+// permutation, which needs no mask; the others pack with saturation.
+template <bool kMask, class D, class V>
+JQX_INLINE V LowBytes(D d, V a, V b, V low) {
+  if constexpr (D::kBytes == 64) {
+    return _mm512_permutex2var_epi8(a, LoadU(d, kEvenBytes), b);
+  } else if constexpr (kMask) {
+    return NarrowSatI16ToU8(d, And(d, a, low), And(d, b, low));
+  } else {
+    return NarrowSatI16ToU8(d, a, b);
+  }
+}
+
 // One vector of bytes from the 2 * kBytes bytes of samples at s.
 template <Divider::Kind K, bool kMask, class D, class V>
 JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V post, V low, unsigned shift) {
-  V a = Quotients<K>(d, LoadU(d, s), mul, post, shift);
-  V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, post, shift);
-  if constexpr (kMask) {
-    a = And(d, a, low);
-    b = And(d, b, low);
-  }
-  return NarrowSatI16ToU8(d, a, b);
+  const V a = Quotients<K>(d, LoadU(d, s), mul, post, shift);
+  const V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, post, shift);
+  return LowBytes<kMask>(d, a, b, low);
 }
 
-// Two vectors of bytes a step, then one; less than a vector goes to the
-// half-width descriptor (kTail: with less than two of its vectors) and the
-// last samples below 16 one at a time. One or two vectors are the first and
-// the last, both read before either is stored. kStream needs dst on a vector
-// boundary.
+// A vector of bytes a step (streamed: two, then one); less than a vector goes
+// to the half-width descriptor (kTail: with less than two of its vectors) and
+// the last samples below 16 one at a time. One or two vectors are the first
+// and the last, both read before either is stored. kStream needs dst on a
+// vector boundary. The cached loop takes one vector a step: its body then
+// stays as short as the plain loop's, and the two-vector body ran 1.35-1.4x
+// slower at every width on the development machine.
 template <Divider::Kind K, bool kMask, bool kStream, class D, bool kTail = false>
 JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, const Divider& dv) {
   constexpr size_t N = D::kBytes;
@@ -62,13 +83,15 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
     }
   }
   size_t i = 0;
-  for (; !kTail && i + 2 * N <= count; i += 2 * N) {
-    const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
-    const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
-    Put<kStream>(d, dst + i, r0);
-    Put<kStream>(d, dst + i + N, r1);
+  if constexpr (kStream) {
+    for (; i + 2 * N <= count; i += 2 * N) {
+      const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
+      const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
+      Stream(d, dst + i, r0);
+      Stream(d, dst + i + N, r1);
+    }
+    Fence(d);
   }
-  if constexpr (kStream) Fence(d);
   for (; i + N <= count; i += N) {
     StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift));
   }
