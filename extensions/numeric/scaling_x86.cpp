@@ -22,12 +22,13 @@ namespace jqx::scaling_internal {
 // in between the descriptor and the loops.
 JQX_TARGET_AVX512_BEGIN
 namespace avx512 {
-#include "extensions/numeric/scaling_x86_512-inl.h"
 #include "simd/loops-inl.h"
 #include "simd/x86_128-inl.h"
 #include "simd/x86_256-inl.h"
 #include "simd/x86_512-inl.h"
 using D = X512;
+#include "extensions/numeric/scaling_x86_512-inl.h"
+// The loops, over D and the double lanes just declared.
 #include "extensions/numeric/scaling-inl.h"
 }  // namespace avx512
 JQX_TARGET_END
