@@ -13,6 +13,8 @@ JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
   constexpr bool kShiftByCount = D::kFastShiftByCount || D::kBytes == 16;
   if constexpr (K == Divider::kKeep) {
     return x;
+  } else if constexpr (K == Divider::kHighByte) {
+    return ShiftRight<uint16_t, 8>(d, x);
   } else if constexpr (K == Divider::kShift && kShiftByCount) {
     return ShiftRightBy<uint16_t>(d, x, shift);
   } else if constexpr (K == Divider::kShift) {
@@ -30,33 +32,54 @@ JQX_INLINE V Quotients(D d, V x, V mul, V post, unsigned shift) {
   }
 }
 
-// The even bytes of 128 bytes, as indices into a pair of 64-byte vectors.
-alignas(64) constexpr uint8_t kEvenBytes[64] = {
-    0,  2,  4,   6,   8,   10,  12,  14,  16,  18,  20,  22,  24,  26,  28,  30,
-    32, 34, 36,  38,  40,  42,  44,  46,  48,  50,  52,  54,  56,  58,  60,  62,
-    64, 66, 68,  70,  72,  74,  76,  78,  80,  82,  84,  86,  88,  90,  92,  94,
-    96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126};
+// The even bytes of 128 bytes, and the odd ones, as indices into a pair of
+// 64-byte vectors.
+template <unsigned kFirst>
+struct EveryOtherByte {
+  alignas(64) static constexpr uint8_t kAt[64] = {
+      kFirst + 0,   kFirst + 2,   kFirst + 4,   kFirst + 6,   kFirst + 8,   kFirst + 10,
+      kFirst + 12,  kFirst + 14,  kFirst + 16,  kFirst + 18,  kFirst + 20,  kFirst + 22,
+      kFirst + 24,  kFirst + 26,  kFirst + 28,  kFirst + 30,  kFirst + 32,  kFirst + 34,
+      kFirst + 36,  kFirst + 38,  kFirst + 40,  kFirst + 42,  kFirst + 44,  kFirst + 46,
+      kFirst + 48,  kFirst + 50,  kFirst + 52,  kFirst + 54,  kFirst + 56,  kFirst + 58,
+      kFirst + 60,  kFirst + 62,  kFirst + 64,  kFirst + 66,  kFirst + 68,  kFirst + 70,
+      kFirst + 72,  kFirst + 74,  kFirst + 76,  kFirst + 78,  kFirst + 80,  kFirst + 82,
+      kFirst + 84,  kFirst + 86,  kFirst + 88,  kFirst + 90,  kFirst + 92,  kFirst + 94,
+      kFirst + 96,  kFirst + 98,  kFirst + 100, kFirst + 102, kFirst + 104, kFirst + 106,
+      kFirst + 108, kFirst + 110, kFirst + 112, kFirst + 114, kFirst + 116, kFirst + 118,
+      kFirst + 120, kFirst + 122, kFirst + 124, kFirst + 126};
+};
 
-// The low bytes of the 16-bit lanes of a, then of b, in order. With kMask the
-// lanes may exceed a byte. 64-byte vectors take one two-source byte
-// permutation, which needs no mask; the others pack with saturation.
-template <bool kMask, class D, class V>
-JQX_INLINE V LowBytes(D d, V a, V b, V low) {
-  if constexpr (D::kBytes == 64) {
-    return _mm512_permutex2var_epi8(a, LoadU(d, kEvenBytes), b);
-  } else if constexpr (kMask) {
-    return NarrowSatI16ToU8(d, And(d, a, low), And(d, b, low));
-  } else {
-    return NarrowSatI16ToU8(d, a, b);
-  }
+// Bytes kFirst, kFirst + 2, ... of the 16-bit lanes of a, then of b, in
+// order: one two-source byte permutation on 64-byte vectors.
+template <unsigned kFirst, class D, class V>
+JQX_INLINE V EveryOther(D d, V a, V b) {
+  return _mm512_permutex2var_epi8(a, LoadU(d, EveryOtherByte<kFirst>::kAt), b);
 }
 
-// One vector of bytes from the 2 * kBytes bytes of samples at s.
+// One vector of bytes from the 2 * kBytes bytes of samples at s: the low
+// bytes of the quotients (with kMask those may exceed a byte). 64-byte
+// vectors take them by one byte permutation, which needs no mask, and take
+// the high bytes of the samples for 256 and of the multiply for 257; the
+// others pack with saturation.
 template <Divider::Kind K, bool kMask, class D, class V>
 JQX_INLINE V NarrowVector(D d, const uint8_t* s, V mul, V post, V low, unsigned shift) {
-  const V a = Quotients<K>(d, LoadU(d, s), mul, post, shift);
-  const V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, post, shift);
-  return LowBytes<kMask>(d, a, b, low);
+  if constexpr (D::kBytes == 64 && K == Divider::kHighByte) {
+    return EveryOther<1>(d, LoadU(d, s), LoadU(d, s + D::kBytes));
+  } else if constexpr (D::kBytes == 64 && K == Divider::kBy257) {
+    return EveryOther<1>(d, MulHigh<uint16_t>(d, LoadU(d, s), mul),
+                         MulHigh<uint16_t>(d, LoadU(d, s + D::kBytes), mul));
+  } else {
+    const V a = Quotients<K>(d, LoadU(d, s), mul, post, shift);
+    const V b = Quotients<K>(d, LoadU(d, s + D::kBytes), mul, post, shift);
+    if constexpr (D::kBytes == 64) {
+      return EveryOther<0>(d, a, b);
+    } else if constexpr (kMask) {
+      return NarrowSatI16ToU8(d, And(d, a, low), And(d, b, low));
+    } else {
+      return NarrowSatI16ToU8(d, a, b);
+    }
+  }
 }
 
 // A vector of bytes a step (streamed: two, then one); less than a vector goes
@@ -108,6 +131,7 @@ void Narrow(const uint8_t* src, uint8_t* dst, size_t count, PackedDivider packed
   const Divider dv = Unpack<K>(packed);
   if constexpr (K == Divider::kShift) {
     if (dv.shift == 0) return Narrow<Divider::kKeep, kMask>(src, dst, count, packed);
+    if (dv.shift == 8) return Narrow<Divider::kHighByte, kMask>(src, dst, count, packed);
   }
   if (count >= numeric_internal::kStreamFrom) {
     const size_t head = numeric_internal::ElementsToAlign(dst, 1, D::kBytes);
