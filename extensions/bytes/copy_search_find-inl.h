@@ -199,6 +199,19 @@ constexpr size_t VectorBytes(E, long) {
   return 0;
 }
 
+// The set bits of x: one instruction where the target has it, else a few
+// word steps (the compiler's form would be a call).
+JQX_INLINE size_t CountBits(uint64_t x) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return static_cast<size_t>(__builtin_popcountll(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<size_t>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 // The descriptor's Set1<T> and Eq<T> are found by argument-dependent lookup
 // where a vector engine instantiates the search below; these declarations,
 // never defined, only make the names known as templates before the
@@ -233,12 +246,11 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
   const size_t steps = std::min(m, kShortSteps);
   // Few candidates are compared one by one instead: one costs about
   // kCandidateSteps steps of one vector of starts.
+  // Each marked start is one set bit of its vector's lanes.
   const size_t limit = steps * K / kCandidateSteps;
   size_t marked = 0;
-  for (size_t w = 0; w < K && marked <= limit; ++w) {
-    for (auto lanes = LanesOf(d, live[w]); lanes.Any() && marked <= limit; lanes.DropFirst()) {
-      ++marked;
-    }
+  for (size_t w = 0; w < K; ++w) {
+    marked += CountBits(LanesOf(d, live[w]).bits);
   }
   if (marked <= limit) {
     for (size_t w = 0; w < K; ++w) {
