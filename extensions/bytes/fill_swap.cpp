@@ -68,10 +68,13 @@ void fillbytes(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t value)
     RaiseException("NilObjectException", "memoryblock is nil");
     return;
   }
-  if (offset < 0) return;
   const int64_t size = REALMemoryBlockGetSize(mb);
-  // count <= 0 fills to the end of the block, which needs a known size.
-  if (count <= 0) count = size > 0 ? size - offset : 0;
+  // count <= 0 fills to the end of the block, which needs a known size. A
+  // negative offset writes nothing (ClippedInline refuses it for any count).
+  if (__builtin_expect(count <= 0, 0)) {
+    if (offset < 0) return;
+    count = size > 0 ? size - offset : 0;
+  }
   const int64_t n = ClippedInline(size, offset, count);
   if (n == 0) return;
   auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
