@@ -122,7 +122,8 @@ JQX_INLINE void AndBitsVector(D d, const AndBitsStep& step, V m, size_t i) {
 // 16- and 32-byte vectors go four a step, each stored to d, s and t before
 // the next is loaded (a sixth faster at 4 KiB with 32-byte vectors than two a
 // step with the stores grouped by block); 64-byte vectors go two a step,
-// grouped, which is the faster order for them.
+// grouped, which is the faster order for them. Single vectors, then the word
+// pass, take the rest.
 template <class D, bool kReload, bool kStream>
 JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
   constexpr size_t N = D::kBytes;
@@ -154,6 +155,7 @@ JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
       }
     }
   }
+  for (; i + N <= n; i += N) AndBitsVector<kReload, kStream>(d, step, m, i);
   if constexpr (kStream) Fence(d);
   Words(step, i, n);
 }
