@@ -150,10 +150,11 @@ bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {
     RaiseException("OutOfBoundsException", "length < 0");
     return false;
   }
-  if (numBytes == 0) return REALMemoryBlockGetPtr(mb) != nullptr;
-  const uint8_t* data = RangeBytes(mb, srcOfs, numBytes, "BytesZeroJQX");
-  if (data == nullptr) return false;
-  return bi::AllZero(data + srcOfs, static_cast<size_t>(numBytes));
+  const BlockBytes r(mb);
+  if (r.data == nullptr) return false;
+  if (numBytes == 0) return true;
+  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", "BytesZeroJQX")) return false;
+  return bi::AllZero(r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
 int64_t FindNotByteJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue) {
