@@ -403,6 +403,22 @@ TEST_F(CopySearch, RangeMethodsRefuseRangesOutsideTheBlock) {
   ExpectException("OutOfBoundsException", Oob("numBytes", "FindByteJQX", kMax, kMax - 1));
 }
 
+TEST_F(CopySearch, DatalessBlocksAnswerQuietlyWhateverTheRange) {
+  // A block without bytes gives the nil answer before any range is judged,
+  // even a range outside it.
+  REALmemoryBlock none = h().dataless_block(4);
+  REALmemoryBlock mb = h().guarded_block(Bytes(4, 0));
+  EXPECT_EQ(find_byte(none, 3, 5, 0), -1);
+  EXPECT_EQ(find_not_byte(none, -1, 2, 0), -1);
+  EXPECT_FALSE(bytes_zero(none, 2, 9));
+  EXPECT_FALSE(bytes_equal(none, 0, 9, mb, 0));
+  EXPECT_FALSE(bytes_equal(mb, 0, 2, none, 7));
+  copy_blocks(mb, 0, 9, none, 0);
+  copy_blocks(none, 5, 1, mb, 0);
+  ExpectNoException();
+  EXPECT_BYTES_EQ(h().bytes(mb), Bytes(4, 0));
+}
+
 // ---------------------------------------------------------------- zeros
 
 TEST_F(CopySearch, BytesZeroAtEveryAlignment) {
