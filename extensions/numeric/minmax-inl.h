@@ -30,6 +30,18 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
       StoreU(d, dst, r0);
       return StoreU(d, dst + bytes - N, r1);
     }
+    // Up to four: the first two and the last two, the same way.
+    if (bytes > 2 * N && bytes <= 4 * N) {
+      const size_t t = bytes - 2 * N;
+      const auto r0 = MinMaxOf<D, T, kMax>(d, LoadU(d, a), LoadU(d, b));
+      const auto r1 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + N), LoadU(d, b + N));
+      const auto r2 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + t), LoadU(d, b + t));
+      const auto r3 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + t + N), LoadU(d, b + t + N));
+      StoreU(d, dst, r0);
+      StoreU(d, dst + N, r1);
+      StoreU(d, dst + t, r2);
+      return StoreU(d, dst + t + N, r3);
+    }
   }
   size_t i = 0;
   if constexpr (!kTail) {
@@ -66,27 +78,33 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
 // ones run without their stack frames.
 template <class T, bool kMax>
 struct MinMaxEntry {
-  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
+  static bool Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
     const size_t count = whole / sizeof(T), bytes = count * sizeof(T);
     if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
       return Ascending(dst, a, b, count);
     }
     if (bytes >= numeric_internal::kStreamFrom) return Streamed(dst, a, b, count);
     MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+    return true;
   }
 
-  __attribute__((noinline)) static void Ascending(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+  __attribute__((noinline)) static bool Ascending(uint8_t* dst, const uint8_t* a, const uint8_t* b,
                                                   size_t count) {
     MinMaxElements<T, kMax>(dst, a, b, 0, count);
+    return true;
   }
 
-  __attribute__((noinline)) static void Streamed(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+  __attribute__((noinline)) static bool Streamed(uint8_t* dst, const uint8_t* a, const uint8_t* b,
                                                  size_t count) {
     const size_t head = numeric_internal::ElementsToAlign(dst, sizeof(T), D::kBytes);
-    if (head >= count) return MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+    if (head >= count) {
+      MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+      return true;
+    }
     MinMaxElements<T, kMax>(dst, a, b, 0, head);
     const size_t o = head * sizeof(T);
     MinMaxLoop<D, T, kMax, true>(D(), dst + o, a + o, b + o, count - head);
+    return true;
   }
 };
 
