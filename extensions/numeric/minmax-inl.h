@@ -12,10 +12,24 @@ JQX_INLINE V MinMaxOf(D d, V a, V b) {
   }
 }
 
-// Two vectors a step, then one; less than a vector goes to the half-width
-// descriptor (kTail: with less than two of its vectors) and the last
-// elements below 16 bytes one at a time. kStream needs dst on a vector
-// boundary.
+// Vectors a step of the main loop. Below SSE4.1 the signed byte minimum and
+// maximum (four instructions, through the unsigned one) and the unsigned
+// 16-bit minimum (three) ran 4 KiB half as long again with two vectors a
+// step as with one, on a Zen 4 core where the other lane types ran slower
+// with one; two otherwise.
+template <class D, class T, bool kMax>
+constexpr size_t MinMaxStepVectors() {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  constexpr bool kBelowSSE41 =
+      D::kBytes == 16 && (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3);
+  constexpr bool kBorrowed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned && !kMax);
+  return kBelowSSE41 && kBorrowed ? 1 : 2;
+}
+
+// Two vectors a step (or one, above), then one; less than a vector goes to
+// the half-width descriptor (kTail: with less than two of its vectors) and
+// the last elements below 16 bytes one at a time. kStream needs dst on a
+// vector boundary.
 template <class D, class T, bool kMax, bool kStream, bool kTail = false>
 JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
   constexpr size_t N = D::kBytes, kLanes = N / sizeof(T);
@@ -45,11 +59,12 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
   }
   size_t i = 0;
   if constexpr (!kTail) {
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    constexpr size_t kStep = MinMaxStepVectors<D, T, kMax>() * kLanes;
+    for (; i + kStep <= count; i += kStep) {
       // Each result is stored before the next vector is loaded: with both
       // loads of a step ahead of both stores, 4 KiB took a fifth longer on
       // a processor whose loads and stores otherwise keep pace.
-      for (size_t k = 0; k < 2 * N; k += N) {
+      for (size_t k = 0; k < kStep * sizeof(T); k += N) {
         const size_t o = i * sizeof(T) + k;
         const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
         Put<kStream>(d, dst + o, r);
