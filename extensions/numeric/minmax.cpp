@@ -5,7 +5,7 @@
 
 #include "extensions/numeric/minmax_internal.h"
 #include "frame/errors.h"
-#include "frame/marshal.h"
+#include "frame/glue.h"
 
 namespace {
 
@@ -27,22 +27,22 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
     return false;
   }
   // 8, 16, 32 or 64 bits: a power of two from 8 to 64, its width in bytes
-  // 2^(log2 bits - 3). The kernel is chosen before the host is asked for the
-  // block: only it lives across those calls, and it takes the byte count.
+  // 2^(log2 bits - 3).
   const auto bits = static_cast<uint64_t>(bitSize);
   if (__builtin_expect(bits - 8 > 56 || (bits & (bits - 1)) != 0, 0)) return false;
   const unsigned shift = static_cast<unsigned>(__builtin_ctzll(bits)) - 3;
   const jqx::minmax_internal::MinMaxFn run =
       jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max];
-  const BlockBytes block(mb);
-  if (__builtin_expect(block.data == nullptr, 0)) return true;
-  // lengthBytes when above 0, else to the end; cut at a known end, trusted
-  // on a block of unknown size unless its end would pass the largest
-  // Integer. offsetByte is not negative here.
+  // The block's size before its address: the byte count is settled across
+  // the second call, so fewer values live across the two. lengthBytes when
+  // above 0, else to the end; cut at a known end (a size below 0 counts as
+  // 0), trusted on a block of unknown size unless its end would pass the
+  // largest Integer. offsetByte is not negative here.
+  const int64_t size = REALMemoryBlockGetSize(mb);
   int64_t n;
-  if (__builtin_expect(block.size > 0, 1)) {
-    if (__builtin_expect(offsetByte >= block.size, 0)) return true;
-    const int64_t room = block.size - offsetByte;
+  if (__builtin_expect(size > 0, 1)) {
+    if (__builtin_expect(offsetByte >= size, 0)) return true;
+    const int64_t room = size - offsetByte;
     // lengthBytes in [1, room], in one unsigned comparison.
     n = static_cast<uint64_t>(lengthBytes) - 1 < static_cast<uint64_t>(room) ? lengthBytes : room;
   } else {
@@ -51,7 +51,9 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
     }
     n = lengthBytes;
   }
-  return run(block.data + offsetByte, static_cast<const uint8_t*>(firstMem),
+  auto* const data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+  if (__builtin_expect(data == nullptr, 0)) return true;
+  return run(data + offsetByte, static_cast<const uint8_t*>(firstMem),
              static_cast<const uint8_t*>(secondMem), static_cast<size_t>(n));
 }
 
