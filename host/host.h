@@ -208,9 +208,8 @@ class Instance {
     return Fn<Sig>(this, reinterpret_cast<typename Fn<Sig>::Raw>(
                              lookup(owner, declaration, signature_of<Sig>(), true)));
   }
-  // Property getter/setter of a class or module ("Debugging" in either module,
+  // Property setter of a class or module ("Debugging" in either module,
   // "Size" of "MemoryBlockJQX").
-  REALproc property_getter(std::string_view owner, std::string_view name);
   REALproc property_setter(std::string_view owner, std::string_view name);
   // Checked property accessors, typed like method(): a class property's getter
   // is R(REALobject, intptr_t), its setter void(REALobject, intptr_t, T); a
@@ -315,7 +314,6 @@ class Instance {
 
   // --- the raw resolver this instance hands out
   REALResolver resolver() const;
-  void* plugin_symbol(const char* name) const;  // dlsym in this copy
 
  private:
   Instance();

@@ -722,17 +722,6 @@ REALproc Instance::property_function(std::string_view owner, std::string_view na
   return reinterpret_cast<REALproc>(property_lookup(owner, name, type_list(sig), setter));
 }
 
-REALproc Instance::property_getter(std::string_view owner, std::string_view name) {
-  Lock lock(impl_->mu);
-  for (const Row& r : impl_->rows) {
-    if (r.reg.kind == "property" && (owner.empty() || r.reg.owner == owner) &&
-        host::IEqual(r.prop_name, name)) {
-      return r.reg.function;
-    }
-  }
-  return nullptr;
-}
-
 REALproc Instance::property_setter(std::string_view owner, std::string_view name) {
   Lock lock(impl_->mu);
   for (const Row& r : impl_->rows) {
@@ -1111,10 +1100,6 @@ void Instance::set_constructor_raises(bool on) {
 }
 
 REALResolver Instance::resolver() const { return &Resolve; }
-
-void* Instance::plugin_symbol(const char* name) const {
-  return impl_->dl != nullptr ? FindSymbol(impl_->dl, name) : nullptr;
-}
 
 // ---------------------------------------------------------------- checked calls
 

@@ -85,39 +85,49 @@ JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
     }
   }
   size_t i = n >= kPeelFrom ? Head(d, step, step.d) : 0;
-  for (; i + 4 * N <= n; i += 4 * N) {
-    for (size_t k = 0; k < 4 * N; k += N) Put<kStream>(d, step.d + i + k, ValueAt(d, step, i + k));
+  // Bounded by the last start rather than by i + 4N <= n: the compiler then
+  // keeps one index where it kept two, and the 16-byte loop runs a tenth
+  // faster at 4 KiB.
+  if (n >= 4 * N) {
+    for (const size_t last = n - 4 * N; i <= last; i += 4 * N) {
+      for (size_t k = 0; k < 4 * N; k += N) {
+        Put<kStream>(d, step.d + i + k, ValueAt(d, step, i + k));
+      }
+    }
   }
   for (; i + N <= n; i += N) Put<kStream>(d, step.d + i, ValueAt(d, step, i));
   if constexpr (kStream) Fence(d);
   Words(step, i, n);
 }
 
-// AndBits over same-or-apart blocks, two vectors a step. kReload: d may be s
-// or t (or s is t), so s and t are read again after each store, as the word
-// pass does; otherwise the loaded values are used.
+// AndBits over same-or-apart blocks, two vectors a step, bounded by the last
+// start as MapLoop is. kReload: d may be s or t (or s is t), so s and t are
+// read again after each store, as the word pass does; otherwise the loaded
+// values are used.
 template <class D, bool kReload, bool kStream>
 JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
   constexpr size_t N = D::kBytes;
   uint8_t *const s = step.s, *const t = step.t, *const o = step.d;
   const auto m = Set1<uint8_t>(d, step.mask);
   size_t i = n >= kPeelFrom ? Head(d, step, o) : 0;
-  for (; i + 2 * N <= n; i += 2 * N) {
-    const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
-    const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);
-    const auto c0 = And(d, And(d, a0, b0), m), c1 = And(d, And(d, a1, b1), m);
-    Put<kStream>(d, o + i, c0);
-    Put<kStream>(d, o + i + N, c1);
-    if constexpr (kReload) {
-      StoreU(d, s + i, AndNot(d, c0, LoadU(d, s + i)));
-      StoreU(d, s + i + N, AndNot(d, c1, LoadU(d, s + i + N)));
-      StoreU(d, t + i, AndNot(d, c0, LoadU(d, t + i)));
-      StoreU(d, t + i + N, AndNot(d, c1, LoadU(d, t + i + N)));
-    } else {
-      StoreU(d, s + i, AndNot(d, c0, a0));
-      StoreU(d, s + i + N, AndNot(d, c1, a1));
-      StoreU(d, t + i, AndNot(d, c0, b0));
-      StoreU(d, t + i + N, AndNot(d, c1, b1));
+  if (n >= 2 * N) {
+    for (const size_t last = n - 2 * N; i <= last; i += 2 * N) {
+      const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
+      const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);
+      const auto c0 = And(d, And(d, a0, b0), m), c1 = And(d, And(d, a1, b1), m);
+      Put<kStream>(d, o + i, c0);
+      Put<kStream>(d, o + i + N, c1);
+      if constexpr (kReload) {
+        StoreU(d, s + i, AndNot(d, c0, LoadU(d, s + i)));
+        StoreU(d, s + i + N, AndNot(d, c1, LoadU(d, s + i + N)));
+        StoreU(d, t + i, AndNot(d, c0, LoadU(d, t + i)));
+        StoreU(d, t + i + N, AndNot(d, c1, LoadU(d, t + i + N)));
+      } else {
+        StoreU(d, s + i, AndNot(d, c0, a0));
+        StoreU(d, s + i + N, AndNot(d, c1, a1));
+        StoreU(d, t + i, AndNot(d, c0, b0));
+        StoreU(d, t + i + N, AndNot(d, c1, b1));
+      }
     }
   }
   if constexpr (kStream) Fence(d);

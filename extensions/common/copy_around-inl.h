@@ -54,13 +54,30 @@ void MoveAround(uint8_t* d, const uint8_t* s, size_t n) {
   std::memmove(d, s, j);
 }
 
+// Two vectors from s put to d through the caches, each loaded and then stored
+// before the next: upwards, or downwards when kDown. A store then only ever
+// covers source bytes already read while the copy goes upwards with d below s
+// or downwards with d above it. In this order a core that stores two 32-byte
+// vectors a cycle keeps both stores busy; four loads followed by four stores
+// (Step) leave it at about three quarters of that.
+template <bool kDown, class D>
+JQX_INLINE void StepInTurn(D v, uint8_t* d, const uint8_t* s) {
+  constexpr size_t N = D::kBytes;
+  if constexpr (kDown) {
+    StoreU(v, d + N, LoadU(v, s + N));
+    StoreU(v, d, LoadU(v, s));
+  } else {
+    StoreU(v, d, LoadU(v, s));
+    StoreU(v, d + N, LoadU(v, s + N));
+  }
+}
+
 // memmove through the caches with the level's own vectors, for n of at least
-// two steps (shorter ones go to memmove). The first and the last vector are
-// loaded before anything is stored and stored last; the middle goes a step of
-// four vectors at a time to aligned destinations, forwards when the
+// eight vectors (shorter ones go to memmove). The first and the last vector
+// are loaded before anything is stored and stored last; the middle goes two
+// vectors at a time to aligned destinations (StepInTurn), forwards when the
 // destination starts below the source (or the ranges are apart), backwards
-// otherwise, each step loaded before it is stored. As in MoveAround, a store
-// then only ever covers source bytes already read.
+// otherwise.
 template <class D>
 void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
   const D v;
@@ -69,11 +86,11 @@ void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
   const auto first = LoadU(v, s), last = LoadU(v, s + n - N);
   if (d <= s || d >= s + n) {
     size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
-    for (; n - N - i >= kStep; i += kStep) Step<false>(v, d + i, s + i);
+    for (; n - N - i >= 2 * N; i += 2 * N) StepInTurn<false>(v, d + i, s + i);
     for (; i < n - N; i += N) StoreU(v, d + i, LoadU(v, s + i));
   } else {
     size_t j = n - (reinterpret_cast<uintptr_t>(d + n) & (N - 1));
-    for (; j >= kStep + N; j -= kStep) Step<false>(v, d + j - kStep, s + j - kStep);
+    for (; j >= 3 * N; j -= 2 * N) StepInTurn<true>(v, d + j - 2 * N, s + j - 2 * N);
     while (j > N) {
       j -= N;
       StoreU(v, d + j, LoadU(v, s + j));

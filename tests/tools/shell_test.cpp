@@ -149,11 +149,12 @@ TEST_F(ShellTest, RunsEachConstructAsXojoDoes) {
        "509 -2\n01 01 01 01\n"},
       {"Str, ToString, Val, Hex, Chr, Asc, ChrB, AscB",
        "Print(Str(42) + \" \" + (-7).ToString + \" \" + Str(1.5) + \" \" + True.ToString)\n"
-       "Print(Str(Val(\"12.5abc\")) + \" \" + Str(Val(\"&hFF\")) + \" \" + Str(Val(\"x\")))\n"
+       "Print(Str(Val(\"12.5abc\")) + \" \" + Str(Val(\"&hFF\")) + \" \" + Str(Val(\"x\")) + \" \" "
+       "+ Str(Val(\"&h1\" + ChrB(16) + \"2\")) + \" \" + Str(Val(\"&b12\")))\n"
        "Print(Hex(255) + \" \" + Hex(-1) + \" \" + Chr(65) + Chr(233) + \" \" + Str(Asc(\"é\")) + "
        "\" \" +"
        " Str(AscB(\"é\")) + \" \" + EncodeHex(ChrB(200)))\n",
-       "42 -7 1.5 True\n12.5 255 0\nFF FFFFFFFFFFFFFFFF Aé 233 195 C8\n"},
+       "42 -7 1.5 True\n12.5 255 0 1 1\nFF FFFFFFFFFFFFFFFF Aé 233 195 C8\n"},
       {"String members count characters; IndexOf ignores case",
        "Var s As String = \"héllo\"\nPrint(Str(s.Length) + \" \" + Str(s.Bytes) + \" \" + "
        "s.Left(2) + \" \" +"

@@ -89,19 +89,29 @@ int64_t FirstCodePoint(std::string_view s) {
   return c;
 }
 
+// The value of a hexadecimal digit in either case, or -1.
+int HexDigit(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}
+
 // Val(): the number at the start of the text, 0 without one.
 double ValOf(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   if (i + 1 < s.size() && s[i] == '&') {
-    const char b = static_cast<char>(s[i + 1] | 0x20);
-    const int base = b == 'h' ? 16 : b == 'b' ? 2 : b == 'o' ? 8 : 0;
+    const char b = s[i + 1];
+    const int base = b == 'h' || b == 'H'   ? 16
+                     : b == 'b' || b == 'B' ? 2
+                     : b == 'o' || b == 'O' ? 8
+                                            : 0;
     if (base != 0) {
       uint64_t v = 0;
       for (i += 2; i < s.size(); ++i) {
-        const char c = static_cast<char>(s[i] | 0x20);
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99;
-        if (d >= base) break;
+        const int d = HexDigit(s[i]);
+        if (d < 0 || d >= base) break;
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
       }
       return static_cast<double>(v);
@@ -117,10 +127,7 @@ std::string DecodeHexText(std::string_view s) {
   std::string r;
   int high = -1;
   for (char c : s) {
-    const int d = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                         : -1;
+    const int d = HexDigit(c);
     if (d < 0) continue;
     if (high < 0) {
       high = d;

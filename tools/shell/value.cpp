@@ -25,10 +25,6 @@ bool IsInteger(Kind k) {
   }
 }
 
-bool IsSigned(Kind k) {
-  return k == Kind::Integer || k == Kind::Int32 || k == Kind::Int16 || k == Kind::Int8;
-}
-
 bool IsFloat(Kind k) { return k == Kind::Single || k == Kind::Double; }
 
 bool IsNumeric(Kind k) { return IsInteger(k) || IsFloat(k); }

@@ -46,7 +46,6 @@ struct Type {
 };
 
 bool IsInteger(Kind k);
-bool IsSigned(Kind k);
 bool IsFloat(Kind k);
 bool IsNumeric(Kind k);
 int BitWidth(Kind k);  // of an integer kind
