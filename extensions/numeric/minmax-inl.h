@@ -14,16 +14,17 @@ JQX_INLINE V MinMaxOf(D d, V a, V b) {
 
 // Vectors a step of the main loop. Below SSE4.1 the signed byte minimum and
 // maximum (four instructions, through the unsigned one) and the unsigned
-// 16-bit minimum (three) ran 4 KiB half as long again with two vectors a
-// step as with one, on a Zen 4 core where the other lane types ran slower
-// with one; two otherwise.
+// 16-bit minimum (three, through the saturating difference) took half as
+// long again over 4 KiB with two vectors a step as with one, on a Zen 4 core
+// where the other lane types ran slower with one: one for those, two for
+// the rest.
 template <class D, class T, bool kMax>
 constexpr size_t MinMaxStepVectors() {
   constexpr bool kSigned = static_cast<T>(-1) < T{0};
   constexpr bool kBelowSSE41 =
       D::kBytes == 16 && (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3);
-  constexpr bool kBorrowed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned && !kMax);
-  return kBelowSSE41 && kBorrowed ? 1 : 2;
+  constexpr bool kComposed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned && !kMax);
+  return kBelowSSE41 && kComposed ? 1 : 2;
 }
 
 // Two vectors a step (or one, above), then one; less than a vector goes to
