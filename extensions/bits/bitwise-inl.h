@@ -100,36 +100,62 @@ JQX_INLINE void MapLoop(D d, const Step& step, size_t n) {
   Words(step, i, n);
 }
 
-// AndBits over same-or-apart blocks, two vectors a step, bounded by the last
-// start as MapLoop is. kReload: d may be s or t (or s is t), so s and t are
-// read again after each store, as the word pass does; otherwise the loaded
-// values are used.
+// One vector of AndBits at i with the mask m, stored to d, then s, then t;
+// kReload reads s and t again before their stores.
+template <bool kReload, bool kStream, class D, class V>
+JQX_INLINE void AndBitsVector(D d, const AndBitsStep& step, V m, size_t i) {
+  const auto a = LoadU(d, step.s + i), b = LoadU(d, step.t + i);
+  const auto c = And(d, And(d, a, b), m);
+  Put<kStream>(d, step.d + i, c);
+  if constexpr (kReload) {
+    StoreU(d, step.s + i, AndNot(d, c, LoadU(d, step.s + i)));
+    StoreU(d, step.t + i, AndNot(d, c, LoadU(d, step.t + i)));
+  } else {
+    StoreU(d, step.s + i, AndNot(d, c, a));
+    StoreU(d, step.t + i, AndNot(d, c, b));
+  }
+}
+
+// AndBits over same-or-apart blocks, bounded by the last start as MapLoop
+// is. kReload: d may be s or t (or s is t), so s and t are read again after
+// each store, as the word pass does; otherwise the loaded values are used.
+// 16- and 32-byte vectors go four a step, each stored to d, s and t before
+// the next is loaded (a sixth faster at 4 KiB with 32-byte vectors than two a
+// step with the stores grouped by block); 64-byte vectors go two a step,
+// grouped, which is the faster order for them. Single vectors, then the word
+// pass, take the rest.
 template <class D, bool kReload, bool kStream>
 JQX_INLINE void AndBitsLoop(D d, const AndBitsStep& step, size_t n) {
   constexpr size_t N = D::kBytes;
+  constexpr size_t kStep = (N < 64 ? 4 : 2) * N;
   uint8_t *const s = step.s, *const t = step.t, *const o = step.d;
   const auto m = Set1<uint8_t>(d, step.mask);
   size_t i = n >= kPeelFrom ? Head(d, step, o) : 0;
-  if (n >= 2 * N) {
-    for (const size_t last = n - 2 * N; i <= last; i += 2 * N) {
-      const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
-      const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);
-      const auto c0 = And(d, And(d, a0, b0), m), c1 = And(d, And(d, a1, b1), m);
-      Put<kStream>(d, o + i, c0);
-      Put<kStream>(d, o + i + N, c1);
-      if constexpr (kReload) {
-        StoreU(d, s + i, AndNot(d, c0, LoadU(d, s + i)));
-        StoreU(d, s + i + N, AndNot(d, c1, LoadU(d, s + i + N)));
-        StoreU(d, t + i, AndNot(d, c0, LoadU(d, t + i)));
-        StoreU(d, t + i + N, AndNot(d, c1, LoadU(d, t + i + N)));
+  if (n >= kStep) {
+    for (const size_t last = n - kStep; i <= last; i += kStep) {
+      if constexpr (N < 64) {
+        for (size_t k = 0; k < kStep; k += N) AndBitsVector<kReload, kStream>(d, step, m, i + k);
       } else {
-        StoreU(d, s + i, AndNot(d, c0, a0));
-        StoreU(d, s + i + N, AndNot(d, c1, a1));
-        StoreU(d, t + i, AndNot(d, c0, b0));
-        StoreU(d, t + i + N, AndNot(d, c1, b1));
+        const auto a0 = LoadU(d, s + i), a1 = LoadU(d, s + i + N);
+        const auto b0 = LoadU(d, t + i), b1 = LoadU(d, t + i + N);
+        const auto c0 = And(d, And(d, a0, b0), m), c1 = And(d, And(d, a1, b1), m);
+        Put<kStream>(d, o + i, c0);
+        Put<kStream>(d, o + i + N, c1);
+        if constexpr (kReload) {
+          StoreU(d, s + i, AndNot(d, c0, LoadU(d, s + i)));
+          StoreU(d, s + i + N, AndNot(d, c1, LoadU(d, s + i + N)));
+          StoreU(d, t + i, AndNot(d, c0, LoadU(d, t + i)));
+          StoreU(d, t + i + N, AndNot(d, c1, LoadU(d, t + i + N)));
+        } else {
+          StoreU(d, s + i, AndNot(d, c0, a0));
+          StoreU(d, s + i + N, AndNot(d, c1, a1));
+          StoreU(d, t + i, AndNot(d, c0, b0));
+          StoreU(d, t + i + N, AndNot(d, c1, b1));
+        }
       }
     }
   }
+  for (; i + N <= n; i += N) AndBitsVector<kReload, kStream>(d, step, m, i);
   if constexpr (kStream) Fence(d);
   Words(step, i, n);
 }

@@ -67,11 +67,13 @@ inline __attribute__((always_inline)) void ConvertInPlace([[maybe_unused]] REALm
                                                           [[maybe_unused]] int64_t count) {
   if constexpr (Reverses(kFrom, kTo)) {
     if (count <= 0 || offset < 0) return;
-    auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
-    if (base == nullptr) return;
-    // A range not wholly inside a known block is left alone.
+    // A range not wholly inside a known block is left alone; the size comes
+    // first, so that only the offset and the count are kept across the
+    // address's call.
     const int64_t size = REALMemoryBlockGetSize(mb);
     if (!jqx::range::Accepts(size, offset, count, kWidth == 2 ? 1 : 2)) return;
+    auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+    if (base == nullptr) return;
     uint8_t* p = base + offset;
     if constexpr (kWidth == 2) {
       SwapUnits16(p, static_cast<size_t>(count));

@@ -193,51 +193,67 @@ JQX_INLINE size_t FirstHitIn(D d, const P& pol, const uint8_t* q) {
   }
 }
 
-// First hit in p[0, n), n >= one vector. The first vector as it lies; up to
-// two vectors, the last one ending at the end; else kStep vectors a step from
-// the next vector boundary, and what is left takes blocks of up to four
-// vectors, the last one ending at the end (bytes it reads again had no hit,
-// so its first hit is the next one), or single vectors when the range is
-// shorter than a block.
+// First hit in p[0, n), kHalf vectors < n <= 2 * kHalf vectors: kHalf
+// vectors from the start and kHalf ending at the end, asked once. The front
+// vectors' first hit is the first of all; failing that, the back vectors'
+// first hit lies past every byte the front ones read, so it is.
+template <size_t kHalf, class D, class P>
+JQX_INLINE size_t FirstHitAtEnds(D d, const P& pol, const uint8_t* p, size_t n) {
+  constexpr size_t kSpan = kHalf * D::kBytes;
+  const uint8_t* back = p + n - kSpan;
+  decltype(pol.Mark(d, LoadU(d, p))) mark[2 * kHalf];
+  MarkVectors<0, kHalf, false>(d, pol, p, mark);
+  MarkVectors<0, kHalf, false>(d, pol, back, mark + kHalf);
+  if (__builtin_expect(pol.None(d, JoinMarks<2 * kHalf>(d, pol, mark)), 1)) return kNotFound;
+  if constexpr (P::kWhere) {
+    // The marks again, after the hit, as in FirstHitIn.
+    __asm__("" : "+r"(p), "+r"(back));
+    MarkVectors<0, kHalf, false>(d, pol, p, mark);
+    if (!pol.None(d, JoinMarks<kHalf>(d, pol, mark))) return FirstMarked<0, kHalf>(d, pol, mark);
+    MarkVectors<0, kHalf, false>(d, pol, back, mark);
+    return n - kSpan + FirstMarked<0, kHalf>(d, pol, mark);
+  } else {
+    return 0;
+  }
+}
+
+// First hit in p[0, n), n >= one vector. Up to two vectors, the first and
+// the last (up to four: the first two and the last two), each range with a
+// single question; longer ones take the first vector as it lies, then kStep
+// vectors a step from the next vector boundary, and what is left blocks of
+// up to four vectors, the last one ending at the end (bytes it reads again
+// had no hit, so its first hit is the next one).
 template <size_t kStep, class D, class P>
 JQX_INLINE size_t ScanLoop(D d, const P& pol, const uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   constexpr size_t kBlock = kStep < 4 ? kStep : 4;
+  static_assert(kBlock >= 2, "the ends take up to two vectors each");
+  if (__builtin_expect(n <= 2 * N, 1)) return FirstHitAtEnds<1>(d, pol, p, n);
+  if constexpr (kBlock >= 4) {
+    if (n <= 4 * N) return FirstHitAtEnds<2>(d, pol, p, n);
+  }
+  // From here n > kBlock vectors.
   size_t r = FirstHitIn<1, false>(d, pol, p);
   if (r != kNotFound) return r;
-  if (n <= 2 * N) {
-    // At most one more vector, ending at the end: no boundary to reach.
-    if (n == N) return kNotFound;
-    r = FirstHitIn<1, false>(d, pol, p + n - N);
-    return r == kNotFound ? kNotFound : n - N + r;
-  }
   const uint8_t* const end = p + n;
   const uint8_t* q =
       reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(p) + N) & ~uintptr_t{N - 1});
   if (static_cast<size_t>(end - q) >= kStep * N) {
     // The last step's start, so that the loop compares one address.
     const uint8_t* const last = end - kStep * N;
-    for (; q <= last; q += kStep * N) {
+    do {
       r = FirstHitIn<kStep, true>(d, pol, q);
       if (r != kNotFound) return static_cast<size_t>(q - p) + r;
-    }
+      q += kStep * N;
+    } while (q <= last);
   }
   for (; static_cast<size_t>(end - q) > kBlock * N; q += kBlock * N) {
     r = FirstHitIn<kBlock, true>(d, pol, q);
     if (r != kNotFound) return static_cast<size_t>(q - p) + r;
   }
   if (q == end) return kNotFound;
-  if (n >= kBlock * N) {
-    r = FirstHitIn<kBlock, false>(d, pol, end - kBlock * N);
-    return r == kNotFound ? kNotFound : n - kBlock * N + r;
-  }
-  for (; static_cast<size_t>(end - q) >= N; q += N) {
-    r = FirstHitIn<1, true>(d, pol, q);
-    if (r != kNotFound) return static_cast<size_t>(q - p) + r;
-  }
-  if (q == end) return kNotFound;
-  r = FirstHitIn<1, false>(d, pol, end - N);
-  return r == kNotFound ? kNotFound : n - N + r;
+  r = FirstHitIn<kBlock, false>(d, pol, end - kBlock * N);
+  return r == kNotFound ? kNotFound : n - kBlock * N + r;
 }
 
 // The single-byte scans take eight vectors a step at 32 bytes and four at 16
@@ -268,8 +284,13 @@ JQX_INLINE size_t FindByteLoop(D d, const uint8_t* p, size_t n, uint8_t v) {
   }
 }
 
+// The entries of the table start on a cache line, so that where their loops
+// fall against the processor's 64-byte fetch windows depends on their own
+// code only, not on the code placed before them.
+#define JQX_SCAN_ENTRY __attribute__((aligned(64)))
+
 template <bool kDiffer, class D>
-int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
+JQX_SCAN_ENTRY int64_t FindByteFrom(const uint8_t* p, int64_t from, size_t n, uint8_t v) {
   return OffsetFrom(from, FindByteLoop<kDiffer>(D(), p + from, n, v));
 }
 
@@ -286,7 +307,7 @@ JQX_INLINE bool AllZeroLoop(D d, const uint8_t* p, size_t n) {
 }
 
 template <class D>
-bool AllZeroRange(const uint8_t* p, size_t n) {
+JQX_SCAN_ENTRY bool AllZeroRange(const uint8_t* p, size_t n) {
   return AllZeroLoop(D(), p, n);
 }
 
@@ -331,6 +352,9 @@ constexpr auto FindInSetEntry() {
 template <class D>
 JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
   constexpr size_t N = D::kBytes;
+  auto diff = [&](size_t i) { return Xor(d, LoadU(d, a + i), LoadU(d, b + i)); };
+  // One to two vectors in one unsigned comparison, laid out first.
+  if (n - N <= N) return AllZero(d, Or(d, diff(0), diff(n - N)));
   if (n < N) {
     if constexpr (N > 16) {
       return EqualLoop(typename D::Half(), a, b, n);
@@ -338,8 +362,6 @@ JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
       return EqualShort(a, b, n);
     }
   }
-  auto diff = [&](size_t i) { return Xor(d, LoadU(d, a + i), LoadU(d, b + i)); };
-  if (n <= 2 * N) return AllZero(d, Or(d, diff(0), diff(n - N)));
   size_t i = 0;
   for (; i + 4 * N <= n; i += 4 * N) {
     const auto x = Or(d, diff(i), diff(i + N));
@@ -353,7 +375,7 @@ JQX_INLINE bool EqualLoop(D d, const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 template <class D>
-bool EqualRanges(const uint8_t* a, const uint8_t* b, size_t n) {
+JQX_SCAN_ENTRY bool EqualRanges(const uint8_t* a, const uint8_t* b, size_t n) {
   return EqualLoop(D(), a, b, n);
 }
 

@@ -40,16 +40,36 @@ inline __attribute__((always_inline)) int64_t SearchBlock(REALmemoryBlock mb, in
   return bi::OffsetFrom(srcOfs, found);
 }
 
+// The bytes of a non-nil block for the range [offset, offset + count),
+// count > 0: nil when the block has none, or after InBlock has refused the
+// range (and raised). The size comes first: a range inside a known block then
+// needs only the pointer, and fewer values stay live across the host's calls.
+__attribute__((noinline)) uint8_t* RangeBytesSlow(REALmemoryBlock mb, int64_t size, int64_t offset,
+                                                  int64_t count, const char* method) {
+  auto* data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+  if (data == nullptr) return nullptr;
+  if (!InBlock(size > 0 ? size : 0, offset, count, "srcOfs", "numBytes", method)) return nullptr;
+  return data;
+}
+
+inline __attribute__((always_inline)) uint8_t* RangeBytes(REALmemoryBlock mb, int64_t offset,
+                                                          int64_t count, const char* method) {
+  const int64_t size = REALMemoryBlockGetSize(mb);
+  if (jqx::range::InKnownBlock(size, offset, count, 0)) {
+    return static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+  }
+  return RangeBytesSlow(mb, size, offset, count, method);
+}
+
 template <bool kNot>
 int64_t FindInRange(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t byteValue,
                     const char* method) {
   if (mb == nullptr || numBytes <= 0) return -1;
-  const BlockBytes r(mb);
-  if (r.data == nullptr) return -1;
-  if (!InBlock(r.size, srcOfs, numBytes, "srcOfs", "numBytes", method)) return -1;
+  const uint8_t* data = RangeBytes(mb, srcOfs, numBytes, method);
+  if (data == nullptr) return -1;
   const uint8_t v = static_cast<uint8_t>(byteValue);
   const size_t n = static_cast<size_t>(numBytes);
-  return kNot ? bi::FindNotByteFrom(r.data, srcOfs, n, v) : bi::FindByteFrom(r.data, srcOfs, n, v);
+  return kNot ? bi::FindNotByteFrom(data, srcOfs, n, v) : bi::FindByteFrom(data, srcOfs, n, v);
 }
 
 }  // namespace
@@ -88,9 +108,10 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
   return bi::OffsetFrom(startByteOffset, bi::FindInSet(view.data + startByteOffset, n, set));
 }
 
-bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
-                   int64_t destOfs) {
-  if (mb == nullptr || destBlk == nullptr) return false;
+namespace {
+
+__attribute__((noinline)) bool BytesEqualSlow(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes,
+                                              REALmemoryBlock destBlk, int64_t destOfs) {
   const BlockBytes a(mb);
   const BlockBytes b(destBlk);
   if (a.data == nullptr || b.data == nullptr) return false;
@@ -100,6 +121,23 @@ bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmem
     return false;
   }
   return bi::Equal(a.data + srcOfs, b.data + destOfs, static_cast<size_t>(numBytes));
+}
+
+}  // namespace
+
+bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                   int64_t destOfs) {
+  if (mb == nullptr || destBlk == nullptr) return false;
+  // Both ranges inside known blocks: the sizes first, then the pointers, so
+  // that fewer values stay live across the host's calls.
+  if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), srcOfs, numBytes, 0) ||
+      !jqx::range::InKnownBlock(REALMemoryBlockGetSize(destBlk), destOfs, numBytes, 0)) {
+    return BytesEqualSlow(mb, srcOfs, numBytes, destBlk, destOfs);
+  }
+  const auto* a = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(mb));
+  const auto* b = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(destBlk));
+  if (a == nullptr || b == nullptr) return false;
+  return bi::Equal(a + srcOfs, b + destOfs, static_cast<size_t>(numBytes));
 }
 
 bool BytesZeroJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes) {
@@ -141,9 +179,10 @@ void copyBytes1(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, int64_t de
   MoveBytes(r.data + destOfs, r.data + srcOfs, static_cast<size_t>(numBytes));
 }
 
-void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
-                int64_t destOfs) {
-  if (mb == nullptr || destBlk == nullptr) return;
+namespace {
+
+__attribute__((noinline)) void CopyBlocksSlow(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes,
+                                              REALmemoryBlock destBlk, int64_t destOfs) {
   const BlockBytes src(mb);
   const BlockBytes dst(destBlk);
   if (src.data == nullptr || dst.data == nullptr || numBytes == 0) return;
@@ -152,6 +191,22 @@ void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemory
     return;
   }
   MoveBytes(dst.data + destOfs, src.data + srcOfs, static_cast<size_t>(numBytes));
+}
+
+}  // namespace
+
+void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                int64_t destOfs) {
+  if (mb == nullptr || destBlk == nullptr) return;
+  // As BytesEqualJQX: the sizes first, then the pointers.
+  if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), srcOfs, numBytes, 0) ||
+      !jqx::range::InKnownBlock(REALMemoryBlockGetSize(destBlk), destOfs, numBytes, 0)) {
+    return CopyBlocksSlow(mb, srcOfs, numBytes, destBlk, destOfs);
+  }
+  const auto* src = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(mb));
+  auto* dst = static_cast<uint8_t*>(REALMemoryBlockGetPtr(destBlk));
+  if (src == nullptr || dst == nullptr) return;
+  MoveBytes(dst + destOfs, src + srcOfs, static_cast<size_t>(numBytes));
 }
 
 void toMacPtr(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, void* destPtr) {

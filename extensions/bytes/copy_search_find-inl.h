@@ -5,14 +5,18 @@
 // keep failing are paid for from an allowance that grows with the text
 // scanned; when it runs out, the two-way matcher (linear in the worst case,
 // no tables) takes the next stretch of text, and the filter resumes after it
-// with a fresh allowance.
+// with a fresh allowance. A text of only a few vectors of starts is searched
+// with vectors alone (see "short texts" below): there the two-way set-up
+// would cost more than the whole search.
 //
 // An engine gives, found by argument-dependent lookup:
 //   CommonPrefix(d, a, b, m)     length of the common prefix of a[0, m) and b[0, m)
 //   FilterPass(d, searcher, from)  the filter from candidate start `from` on
 //   FindFirstByte(d, p, n, v)    index of the first v in p[0, n), or kNotFound
-// Included inside the engine's namespace after <algorithm>, <cstring> and
-// <optional>; includes nothing itself and has no include guard.
+// A vector engine (one with kBytes) also gives the descriptor operations
+// LoadU, Set1, Eq, And, Or, AnyTrue and LanesOf. Included inside the
+// engine's namespace after <algorithm>; includes nothing itself and has no
+// include guard.
 
 // The pattern split at a critical position: x = x[0, ell] · x(ell, m).
 template <class E>
@@ -24,7 +28,8 @@ class TwoWay {
     const ptrdiff_t s2 = MaxSuffix(x, m_, true, &p2);
     ell_ = s1 > s2 ? s1 : s2;
     per_ = s1 > s2 ? p1 : p2;
-    periodic_ = std::memcmp(x, x + per_, static_cast<size_t>(ell_ + 1)) == 0;
+    const auto left = static_cast<size_t>(ell_ + 1);
+    periodic_ = CommonPrefix(E(), x, x + per_, left) == left;
     if (!periodic_) per_ = std::max(ell_ + 1, m_ - ell_ - 1) + 1;
   }
 
@@ -165,6 +170,132 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
   }
 }
 
+// ---------------------------------------------------------------- short texts
+//
+// A text of at most kShortVectors vectors of candidate starts is searched all
+// at once: the filter's two bytes mark the candidates of each vector of
+// starts, and the pattern's next bytes, one a step, keep only the starts they
+// match, as long as any is left. The starts still marked after
+// kShortSteps bytes are compared one by one, and so are all of them when
+// they are few. At most kShortSteps steps for each of these few vectors
+// and one comparison for each start, whatever the text: no allowance, no
+// two-way set-up, which would cost more than the whole text.
+
+inline constexpr size_t kShortVectors = 4;    // vectors of starts at most
+inline constexpr size_t kShortSteps = 32;     // pattern bytes compared for all starts
+inline constexpr size_t kCandidateSteps = 8;  // steps of one vector a candidate costs
+// Wider vectors only for more starts than kShortVectors of this width: 64-byte
+// vectors stepped slower than twice as many 32-byte ones where both fit (on
+// the processor this was measured on).
+inline constexpr size_t kShortWidth = 32;
+
+// The descriptor width of a vector engine, 0 for one without vectors.
+template <class E>
+constexpr auto VectorBytes(E, int) -> decltype(E::kBytes) {
+  return E::kBytes;
+}
+template <class E>
+constexpr size_t VectorBytes(E, long) {
+  return 0;
+}
+
+// The descriptor's Set1<T> and Eq<T> are found by argument-dependent lookup
+// where a vector engine instantiates the search below; these declarations,
+// never defined, only make the names known as templates before the
+// descriptor's header.
+template <class T>
+void Set1();
+template <class T>
+void Eq();
+
+// Starts [0, count) in K vectors of starts, the last one ending at count
+// (it overlaps starts the one before settled, which it finds unmatched).
+template <size_t K, class D>
+JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, const uint8_t* pat,
+                                     size_t m, size_t second) {
+  constexpr size_t N = D::kBytes;
+  size_t start[K];
+  for (size_t w = 0; w < K; ++w) start[w] = w + 1 < K ? w * N : count - N;
+  const auto first = Set1<uint8_t>(d, pat[0]);
+  const auto other = Set1<uint8_t>(d, pat[second]);
+  using Mask = decltype(Eq<uint8_t>(d, first, other));
+  Mask live[K];
+  for (size_t w = 0; w < K; ++w) {
+    live[w] = And(d, Eq<uint8_t>(d, LoadU(d, hay + start[w]), first),
+                  Eq<uint8_t>(d, LoadU(d, hay + start[w] + second), other));
+  }
+  auto any = [&] {
+    Mask all = live[0];
+    for (size_t w = 1; w < K; ++w) all = Or(d, all, live[w]);
+    return AnyTrue(d, all);
+  };
+  if (!any()) return kNotFound;
+  const size_t steps = std::min(m, kShortSteps);
+  // Few candidates are compared one by one instead: one costs about
+  // kCandidateSteps steps of one vector of starts.
+  const size_t limit = steps * K / kCandidateSteps;
+  size_t marked = 0;
+  for (size_t w = 0; w < K && marked <= limit; ++w) {
+    for (auto lanes = LanesOf(d, live[w]); lanes.Any() && marked <= limit; lanes.DropFirst()) {
+      ++marked;
+    }
+  }
+  if (marked <= limit) {
+    for (size_t w = 0; w < K; ++w) {
+      auto lanes = LanesOf(d, live[w]);
+      // The last vector's starts below K * N - count are the one before's.
+      if (K > 1 && w + 1 == K) lanes.DropBelow(K * N - count);
+      for (; lanes.Any(); lanes.DropFirst()) {
+        const size_t c = start[w] + lanes.First();
+        if (CommonPrefix(d, hay + c, pat, m) == m) return c;
+      }
+    }
+    return kNotFound;
+  }
+  for (size_t j = 1; j < steps; ++j) {
+    const auto b = Set1<uint8_t>(d, pat[j]);
+    for (size_t w = 0; w < K; ++w) {
+      live[w] = And(d, live[w], Eq<uint8_t>(d, LoadU(d, hay + start[w] + j), b));
+    }
+    if (j % 4 == 0 && !any()) return kNotFound;
+  }
+  for (size_t w = 0; w < K; ++w) {
+    for (auto lanes = LanesOf(d, live[w]); lanes.Any(); lanes.DropFirst()) {
+      const size_t c = start[w] + lanes.First();
+      if (steps == m || CommonPrefix(d, hay + c + steps, pat + steps, m - steps) == m - steps) {
+        return c;
+      }
+    }
+  }
+  return kNotFound;
+}
+
+// For 16 <= count <= kShortVectors * N, N the engine's vector width; the
+// narrower vectors below N starts (below kShortVectors * kShortWidth for the
+// vectors wider than kShortWidth).
+template <class D>
+JQX_INLINE size_t SearchShort(D d, const uint8_t* hay, size_t count, const uint8_t* pat, size_t m,
+                              size_t second) {
+  constexpr size_t N = D::kBytes;
+  if constexpr (N > kShortWidth) {
+    if (count <= kShortVectors * kShortWidth) {
+      return SearchShort(typename D::Half(), hay, count, pat, m, second);
+    }
+  } else if constexpr (N > 16) {
+    if (count < N) return SearchShort(typename D::Half(), hay, count, pat, m, second);
+  }
+  switch ((count + N - 1) / N) {
+    case 1:
+      return SearchShortVectors<1>(d, hay, count, pat, m, second);
+    case 2:
+      return SearchShortVectors<2>(d, hay, count, pat, m, second);
+    case 3:
+      return SearchShortVectors<3>(d, hay, count, pat, m, second);
+    default:
+      return SearchShortVectors<kShortVectors>(d, hay, count, pat, m, second);
+  }
+}
+
 template <class E>
 size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m, size_t slack) {
   const E e;
@@ -172,7 +303,15 @@ size_t SearchWithSlack(const uint8_t* hay, size_t n, const uint8_t* pat, size_t 
   if (m > n) return kNotFound;
   if (m == 1) return FindFirstByte(e, hay, n, pat[0]);
   Searcher s{hay, n, pat, m, SecondFilterPosition(pat, m), n - m + 1, slack};
+  constexpr size_t kWidth = VectorBytes(E(), 0);
+  if constexpr (kWidth != 0) {
+    if (s.count >= 16 && s.count <= kShortVectors * kWidth) {
+      return SearchShort(e, hay, s.count, pat, m, s.second);
+    }
+  }
   const Outcome o = FilterPass(e, s, 0);
+  // The handover finds the second filter position again: kept, it would
+  // take a register from the filter's loop.
   return o.handover ? SearchAfterHandover<E>(hay, n, pat, m, slack, o.at) : o.at;
 }
 

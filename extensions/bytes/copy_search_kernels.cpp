@@ -34,6 +34,15 @@ ptrdiff_t RepeatLength(const uint8_t* x, ptrdiff_t t, ptrdiff_t p, ptrdiff_t m) 
     std::memcpy(&b, x + i - p, 8);
     if (a != b) return i - t + __builtin_ctzll(a ^ b) / 8;
   }
+  if (i == m) return m - t;
+  if (m - t >= 8) {
+    // The last word overlaps bytes already found to repeat, so its first
+    // difference lies at i or later.
+    uint64_t a, b;
+    std::memcpy(&a, x + m - 8, 8);
+    std::memcpy(&b, x + m - 8 - p, 8);
+    return a == b ? m - t : m - 8 - t + __builtin_ctzll(a ^ b) / 8;
+  }
   while (i < m && x[i] == x[i - p]) ++i;
   return i - t;
 }
@@ -56,7 +65,9 @@ ptrdiff_t MaxSuffix(const uint8_t* x, ptrdiff_t m, bool reversed, ptrdiff_t* per
       // taken at once.
       const ptrdiff_t t = j + k;
       const ptrdiff_t run = RepeatLength(x, t, p, m);
-      k = (k - 1 + run) % p + 1;
+      // A division only when the run wraps past a period (never for p = 1).
+      const ptrdiff_t r = k - 1 + run;
+      k = (r < p ? r : p == 1 ? 0 : r % p) + 1;
       j = t + run - k;
     } else {
       ms = j;

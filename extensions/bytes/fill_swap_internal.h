@@ -19,9 +19,10 @@ struct FillSwapKernels {
 
 // The table of a level this processor runs.
 const FillSwapKernels& FillSwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), settled while the library loads.
-extern JQX_LOCAL const simd::ChosenTable<FillSwapKernels> gFillSwaps;
-inline const FillSwapKernels& FillSwaps() { return *gFillSwaps; }
+// The table of simd::Chosen(), settled while the library loads. Held by
+// value, so that a method reaches its entry with one load.
+extern JQX_LOCAL const FillSwapKernels gFillSwaps;
+inline const FillSwapKernels& FillSwaps() { return gFillSwaps; }
 
 inline void InvertRange(uint8_t* p, size_t n) { FillSwaps().invert(p, n); }
 

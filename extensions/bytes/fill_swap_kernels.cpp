@@ -22,6 +22,6 @@ const FillSwapKernels& FillSwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &FillSwapVectorKernels, kPortable);
 }
 
-const simd::ChosenTable<FillSwapKernels> gFillSwaps(&FillSwapKernelsFor);
+const FillSwapKernels gFillSwaps = FillSwapKernelsFor(simd::Chosen());
 
 }  // namespace jqx::fill_swap_internal

@@ -34,12 +34,12 @@ class PairSkip {
       std::memset(shift_, 0, sizeof shift_);
       return;
     }
-    std::memset(shift_, static_cast<int>(m < kReach ? m : kReach), sizeof shift_);
-    if (m <= kReach) {
-      // The pairs (u, x[0]): Hash takes u << 3, which repeats every 32 values.
-      for (unsigned u = 0; u < 32; ++u)
-        shift_[Hash(static_cast<uint8_t>(u), x[0])] = static_cast<uint8_t>(m - 1);
-    }
+    // Every entry m (at most kReach), and the pairs (u, x[0]) m - 1: Hash
+    // adds u << 3 to x[0], so they are the entries at x[0] modulo 8, the
+    // same byte of every word of the table.
+    uint64_t word = 0x0101010101010101ull * (m < kReach ? m : kReach);
+    if (m <= kReach) word -= uint64_t{1} << (8 * (x[0] & 7));
+    for (size_t i = 0; i < sizeof shift_; i += 8) std::memcpy(shift_ + i, &word, 8);
     const size_t reach = period < kReach ? period : kReach;
     for (size_t k = m - 1 > reach ? m - 1 - reach : 1; k + 1 < m; ++k) {
       shift_[Hash(x[k - 1], x[k])] = static_cast<uint8_t>(m - 1 - k);

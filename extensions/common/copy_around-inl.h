@@ -86,7 +86,7 @@ void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
   const auto first = LoadU(v, s), last = LoadU(v, s + n - N);
   if (d <= s || d >= s + n) {
     size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
-    for (; n - N - i >= 2 * N; i += 2 * N) StepInTurn<false>(v, d + i, s + i);
+    for (; i + 2 * N <= n - N; i += 2 * N) StepInTurn<false>(v, d + i, s + i);
     for (; i < n - N; i += N) StoreU(v, d + i, LoadU(v, s + i));
   } else {
     size_t j = n - (reinterpret_cast<uintptr_t>(d + n) & (N - 1));

@@ -1,36 +1,47 @@
 // The reversal and the unit swaps over a vector descriptor D. Included by
 // swap_x86.cpp and swap_neon.cpp inside each target's namespace; includes
-// nothing itself and has no include guard.
+// only the in-place map it shares with the invert, and has no include guard.
 
-// The loop for a range with n >= 0 bytes: a vector from the front exchanged
-// with one from the back, each reversed, two pairs a step. The windows are
-// disjoint while two vectors remain; a remainder of one to two vectors is done
-// by one overlapping step, as ReverseShort does (exactly one vector, by
-// reversing it alone); less than a vector goes to the half-width descriptor
-// or the scalar steps.
+#include "extensions/common/swap_map-inl.h"
+
+// Two vectors from the front of [i, j) exchanged with two from the back,
+// each reversed, all four loaded before any is stored: the windows may
+// overlap while j - i <= 4 vectors, and agree where they do, because each
+// stored vector is the exact mirror of the one it came from.
+template <class D>
+JQX_INLINE void ReverseFourVectors(D d, uint8_t* p, size_t i, size_t j) {
+  constexpr size_t N = D::kBytes;
+  const auto a0 = LoadU(d, p + i), a1 = LoadU(d, p + i + N);
+  const auto b0 = LoadU(d, p + j - N), b1 = LoadU(d, p + j - 2 * N);
+  StoreU(d, p + i, ReverseBytes(d, b0));
+  StoreU(d, p + i + N, ReverseBytes(d, b1));
+  StoreU(d, p + j - N, ReverseBytes(d, a0));
+  StoreU(d, p + j - 2 * N, ReverseBytes(d, a1));
+}
+
+// The loop for a range with n >= 0 bytes: two pairs of vectors a step while
+// more than four vectors remain, so that the windows are disjoint; what is
+// left, up to four vectors, is done in one step, the four vectors overlapping
+// (more than two left), a front and a back one (one to two; exactly one is
+// reversed alone); less than a vector goes to the half-width descriptor or
+// the scalar steps.
 template <class D>
 JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   size_t i = 0, j = n;
-  for (; j - i >= 4 * N; i += 2 * N, j -= 2 * N) {
-    const auto a0 = LoadU(d, p + i), a1 = LoadU(d, p + i + N);
-    const auto b0 = LoadU(d, p + j - N), b1 = LoadU(d, p + j - 2 * N);
-    StoreU(d, p + i, ReverseBytes(d, b0));
-    StoreU(d, p + i + N, ReverseBytes(d, b1));
-    StoreU(d, p + j - N, ReverseBytes(d, a0));
-    StoreU(d, p + j - 2 * N, ReverseBytes(d, a1));
-  }
-  for (; j - i >= N; i += N, j -= N) {
-    if (j - i == N) return StoreU(d, p + i, ReverseBytes(d, LoadU(d, p + i)));
+  for (; j - i > 4 * N; i += 2 * N, j -= 2 * N) ReverseFourVectors(d, p, i, j);
+  const size_t m = j - i;
+  if (m > 2 * N) return ReverseFourVectors(d, p, i, j);
+  if (m > N) {
     const auto a = LoadU(d, p + i), b = LoadU(d, p + j - N);
     StoreU(d, p + i, ReverseBytes(d, b));
-    StoreU(d, p + j - N, ReverseBytes(d, a));
-    if (j - i <= 2 * N) return;
+    return StoreU(d, p + j - N, ReverseBytes(d, a));
   }
+  if (m == N) return StoreU(d, p + i, ReverseBytes(d, LoadU(d, p + i)));
   if constexpr (N > 16) {
-    ReverseLoop(typename D::Half(), p + i, j - i);
+    ReverseLoop(typename D::Half(), p + i, m);
   } else {
-    ReverseShort(p + i, j - i);
+    ReverseShort(p + i, m);
   }
 }
 
@@ -46,19 +57,24 @@ __attribute__((noinline)) void ReversePeeled(uint8_t* p, size_t n, size_t peel) 
   StoreU(d, p + n - D::kBytes, ReverseBytes(d, front));
 }
 
-// The peeled form apart, so that a short range, which is never peeled, runs
+// One to two vectors (every 64-byte call at the wide levels) straight: a
+// front and a back vector exchanged, the same one when n is one vector. The
+// peeled form apart, so that a short range, which is never peeled, runs
 // without the frame that form needs.
 template <class D>
 void Reverse(uint8_t* p, size_t n) {
   const D d;
+  constexpr size_t N = D::kBytes;
+  if (__builtin_expect(n - N <= N, 1)) {
+    const auto a = LoadU(d, p), b = LoadU(d, p + n - N);
+    StoreU(d, p, ReverseBytes(d, b));
+    return StoreU(d, p + n - N, ReverseBytes(d, a));
+  }
   const size_t peel = PeelToVector(d, p, n);
   if (peel == 0) return ReverseLoop(d, p, n);
   ReversePeeled<D>(p, n, peel);
 }
 
-// The in-place map may store a vector twice where the last one overlaps the
-// loop's: that rewrites whole units with the same values, because n and the
-// vector width are both multiples of the unit.
 template <class D, size_t kUnit>
 void SwapUnits(uint8_t* p, size_t n) {
   const D d;
@@ -69,7 +85,7 @@ void SwapUnits(uint8_t* p, size_t n) {
       return SwapUnitsPortable<kUnit>(p, n);
     }
   }
-  MapInPlace(d, p, n, kUnit, [](auto e, auto v) {
+  MapUnits(d, p, n, kUnit, [](auto e, auto v) {
     if constexpr (kUnit == 2) {
       return SwapBytes<uint16_t>(e, v);
     } else {

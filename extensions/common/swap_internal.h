@@ -25,9 +25,10 @@ struct SwapKernels {
 
 // The table of a level this processor runs.
 const SwapKernels& SwapKernelsFor(simd::Level level);
-// The table of simd::Chosen(), settled while the library loads.
-extern JQX_LOCAL const simd::ChosenTable<SwapKernels> gSwaps;
-inline const SwapKernels& Swaps() { return *gSwaps; }
+// The table of simd::Chosen(), settled while the library loads. Held by
+// value, so that a method reaches its entry with one load.
+extern JQX_LOCAL const SwapKernels gSwaps;
+inline const SwapKernels& Swaps() { return gSwaps; }
 
 inline void ReverseRange(uint8_t* p, size_t n) { Swaps().reverse(p, n); }
 inline void SwapUnits16(uint8_t* p, size_t units) { Swaps().units16(p, units * 2); }

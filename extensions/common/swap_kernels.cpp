@@ -69,6 +69,6 @@ const SwapKernels& SwapKernelsFor(simd::Level level) {
   return simd::PickTable(level, &SwapVectorKernels, kPortable);
 }
 
-const simd::ChosenTable<SwapKernels> gSwaps(&SwapKernelsFor);
+const SwapKernels gSwaps = SwapKernelsFor(simd::Chosen());
 
 }  // namespace jqx::swap_internal

@@ -16,10 +16,10 @@ namespace jqx::sample_width_internal {
 // two, by 0xFF01 multiply-high for 257, else by a 16-bit multiply-high with
 // the rounding step of exact division by invariant integers. Vector forms
 // whose shift by a count is slow shift by s >= 1 as the high half of a
-// multiply by `post` = 2^(16 - s); they take divisor 1 (shift 0) as kKeep,
-// a kind only their loops use.
+// multiply by `post` = 2^(16 - s). The vector forms take divisor 1 (shift 0)
+// as kKeep and 256 (shift 8) as kHighByte, kinds only their loops use.
 struct Divider {
-  enum Kind { kShift, kBy257, kMagic, kKeep } kind;
+  enum Kind { kShift, kBy257, kMagic, kKeep, kHighByte } kind;
   unsigned shift;       // kShift: the power; kMagic: the final shift
   uint16_t multiplier;  // kMagic
   uint16_t post;        // 2^(16 - shift), 0 for shift 0
@@ -77,6 +77,8 @@ template <Divider::Kind K>
 inline uint16_t DivideAs(const Divider& d, uint16_t x) {
   if constexpr (K == Divider::kKeep) {
     return x;
+  } else if constexpr (K == Divider::kHighByte) {
+    return static_cast<uint16_t>(x >> 8);
   } else if constexpr (K == Divider::kShift) {
     return static_cast<uint16_t>(x >> d.shift);
   } else if constexpr (K == Divider::kBy257) {

@@ -36,6 +36,8 @@ uint16_t Divide(const Divider& d, uint16_t x) {
       return DivideAs<Divider::kBy257>(d, x);
     case Divider::kKeep:
       return x;
+    case Divider::kHighByte:
+      return DivideAs<Divider::kHighByte>(d, x);
     case Divider::kMagic:
       break;
   }

@@ -3,35 +3,53 @@
 // file) inside each target's namespace after <type_traits>; includes nothing
 // itself and has no include guard.
 
-// The 128-bit descriptor of D's region: D itself, or its half.
-template <class D, class = void>
+// The block of a descriptor: its half where it has one, else itself.
+template <class E, class = void>
 struct BlockOf {
-  using type = D;
+  using type = E;
 };
-template <class D>
-struct BlockOf<D, std::void_t<typename D::Half>> {
-  using type = typename D::Half;
+template <class E>
+struct BlockOf<E, std::void_t<typename E::Half>> {
+  using type = typename E::Half;
 };
-using B = typename BlockOf<D>::type;
+
+// The descriptor whose double lanes the 16-bit loop converts through: D, or
+// the one an entry file declares for D by a DoublesFor overload of its own
+// (at AVX-512, eight doubles a step from a 32-byte block).
+template <class E>
+E DoublesFor(E);
+using F = decltype(DoublesFor(D()));
+// The byte loops and the table stay on vectors of at most 32 bytes; B is
+// their 16-byte block.
+using D8 = std::conditional_t<(D::kBytes > 32), typename BlockOf<D>::type, D>;
+using B = typename BlockOf<D8>::type;
+
+// Per block, the 32-bit lanes of a, then of b, saturated to 16 bits, for
+// blocks of 16 bytes (an entry file may add wider ones).
+template <class E, class V>
+JQX_INLINE V PackBlocksI32ToU16(E e, V a, V b) {
+  return PackSatI32ToU16(e, a, b);
+}
 
 // ---------------------------------------------------------------- 16 bits
 
-// The eight 16-bit lanes of x scaled by f, truncated (and with kSaturate at
-// most `top`). The integer side stays 128 bits wide; D's doubles take two
-// or four lanes a step.
-template <bool kSaturate, class VB, class VF>
-JQX_INLINE VB Scale16Block(VB x, VF f, VF top) {
-  const D d;
-  const B b;
+// The 16-bit lanes of x, a block of G (16 bytes, or 32 at AVX-512), scaled by
+// f, truncated (and with kSaturate at most `top`). G's doubles take two, four
+// or eight lanes a step.
+template <bool kSaturate, class G, class VB, class VF>
+JQX_INLINE VB Scale16Block(G g, VB x, VF f, VF top) {
+  using Block = typename BlockOf<G>::type;
+  const Block b;
   const auto part = [&](VB q) {
-    VF v = Mul<double>(d, PromoteLowerI32ToF64(d, q), f);
-    if constexpr (kSaturate) v = Min<double>(d, v, top);
-    return TruncF64ToI32(d, v);
+    VF v = Mul<double>(g, PromoteLowerI32ToF64(g, q), f);
+    if constexpr (kSaturate) v = Min<double>(g, v, top);
+    return TruncF64ToI32(g, v);
   };
   const VB lo = InterleaveLower<uint16_t>(b, x, Zero(b)),
            hi = InterleaveUpper<uint16_t>(b, x, Zero(b));
-  if constexpr (D::kBytes / 8 == 4) {
-    return PackSatI32ToU16(b, part(lo), part(hi));
+  if constexpr (G::kBytes / 8 == Block::kBytes / 4) {
+    // A step takes the four 32-bit lanes of each 16-byte block of lo or hi.
+    return PackBlocksI32ToU16(b, part(lo), part(hi));
   } else {
     const VB r0 =
         InterleaveLower<uint64_t>(b, part(lo), part(InterleaveUpper<uint64_t>(b, lo, lo)));
@@ -41,16 +59,17 @@ JQX_INLINE VB Scale16Block(VB x, VF f, VF top) {
   }
 }
 
-// In place from 8 elements on, the rest one at a time.
+// In place from a block of elements on, the rest one at a time.
 template <bool kSaturate, bool kThreshold>
 void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
-  const D d;
-  const B b;
-  if (count < B::kBytes / 2) return Scale16Tail<kSaturate, kThreshold>(p, 0, count, factor, over);
-  const auto f = Set1<double>(d, factor), top = Set1<double>(d, 65535.0);
+  using G = typename BlockOf<F>::type;
+  const F g;
+  const G b;
+  if (count < G::kBytes / 2) return Scale16Tail<kSaturate, kThreshold>(p, 0, count, factor, over);
+  const auto f = Set1<double>(g, factor), top = Set1<double>(g, 65535.0);
   const auto vover = Set1<uint16_t>(b, over);
-  MapInPlace(b, p, 2 * count, 2, [=](B e, auto x) {
-    const auto r = Scale16Block<kSaturate>(x, f, top);
+  MapInPlace(b, p, 2 * count, 2, [=](G e, auto x) {
+    const auto r = Scale16Block<kSaturate>(g, x, f, top);
     if constexpr (kThreshold) {
       return IfThenElse(e, Le<uint16_t>(e, x, vover), x, r);
     } else {
@@ -61,7 +80,7 @@ void Scale16(uint8_t* p, size_t count, double factor, uint16_t over) {
 
 // Sixteen entries a step.
 void BuildTable(double factor, uint8_t table[256]) {
-  const D d;
+  const D8 d;
   const B b;
   const auto f = Set1<double>(d, factor), top = Set1<double>(d, 255.0);
   static constexpr uint16_t kSteps[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -70,7 +89,7 @@ void BuildTable(double factor, uint8_t table[256]) {
     const auto x0 = Add<uint16_t>(b, Set1<uint16_t>(b, static_cast<uint16_t>(v0)), step);
     const auto x1 = Add<uint16_t>(b, Set1<uint16_t>(b, static_cast<uint16_t>(v0 + 8)), step);
     StoreU(b, table + v0,
-           PackSatI16ToU8(b, Scale16Block<true>(x0, f, top), Scale16Block<true>(x1, f, top)));
+           PackSatI16ToU8(b, Scale16Block<true>(d, x0, f, top), Scale16Block<true>(d, x1, f, top)));
   }
 }
 
@@ -80,15 +99,15 @@ void BuildTable(double factor, uint8_t table[256]) {
 // arithmetic as BuildTable; below 16 bytes one at a time.
 template <bool kThreshold>
 void ScaleBytes(uint8_t* p, size_t n, double factor, uint8_t over) {
-  const D d;
+  const D8 d;
   const B b;
   if (n < B::kBytes) return ScaleBytesTail<kThreshold>(p, 0, n, factor, over);
   const auto f = Set1<double>(d, factor), top = Set1<double>(d, 255.0);
   [[maybe_unused]] const auto over1 = Set1<uint8_t>(b, static_cast<uint8_t>(over + 1));
   MapInPlace(b, p, n, 1, [=](B e, auto v) {
     const auto r =
-        PackSatI16ToU8(e, Scale16Block<true>(InterleaveLower<uint8_t>(e, v, Zero(e)), f, top),
-                       Scale16Block<true>(InterleaveUpper<uint8_t>(e, v, Zero(e)), f, top));
+        PackSatI16ToU8(e, Scale16Block<true>(d, InterleaveLower<uint8_t>(e, v, Zero(e)), f, top),
+                       Scale16Block<true>(d, InterleaveUpper<uint8_t>(e, v, Zero(e)), f, top));
     if constexpr (kThreshold) {
       return IfThenElse(e, Le<uint8_t>(e, over1, v), r, v);
     } else {
@@ -149,7 +168,7 @@ JQX_INLINE void ApplyIn(E d, uint8_t* p, size_t n, const BytePlan& plan, uint8_t
 
 template <bool kThreshold>
 void Apply(uint8_t* p, size_t n, const BytePlan& plan, uint8_t over) {
-  ApplyIn<kThreshold>(D(), p, n, plan, over);
+  ApplyIn<kThreshold>(D8(), p, n, plan, over);
 }
 
 constexpr ScalingKernels kKernels = {

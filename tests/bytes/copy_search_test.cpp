@@ -4,6 +4,7 @@
 // blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -196,6 +197,44 @@ TEST_F(CopySearch, FindStringSearchesTheStoredBytes) {
   ExpectNoException();
 }
 
+// Periodic texts of every length whose starts fit a few vectors at any level,
+// and one past that, with no match or a last match at the very end: every
+// lane a candidate, the last vector of starts overlapping the one before, a
+// pattern longer than the bytes compared for all starts at once.
+TEST_F(CopySearch, FindBytesOnShortPeriodicTexts) {
+  struct Periodic {
+    std::string unit;
+    // A break every period bytes (no more than m, so that no window of the
+    // text is the pattern, m bytes of unit).
+    size_t period, m;
+  };
+  auto repeat = [](const std::string& unit, size_t n) {
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+    return out;
+  };
+  for (const Periodic& c :
+       {Periodic{"a", 16, 16}, Periodic{"abc", 17, 17}, Periodic{"a", 40, 40}}) {
+    const Bytes pattern = repeat(c.unit, c.m);
+    REALmemoryBlock target = h().guarded_block(pattern);
+    for (size_t n = c.m + 15; n <= c.m + 4 * 64 + 1; ++n) {
+      Bytes text = repeat(c.unit, n);
+      for (size_t i = c.period - 1; i < n; i += c.period) text[i] = 'x';
+      for (bool planted : {false, true}) {
+        if (planted) std::copy(pattern.begin(), pattern.end(), text.end() - c.m);
+        const auto at = std::search(text.begin(), text.end(), pattern.begin(), pattern.end());
+        const int64_t want = at == text.end() ? -1 : at - text.begin();
+        REALmemoryBlock mb = h().guarded_block(text);
+        EXPECT_EQ(find_bytes(mb, 0, 0, target, 0, 0), want)
+            << "unit " << c.unit << ", length " << n << (planted ? ", planted" : "");
+        h().release(mb);
+      }
+    }
+    h().release(target);
+  }
+  ExpectNoException();
+}
+
 // ---------------------------------------------------------------- byte sets
 
 TEST_F(CopySearch, FindValuesFindsTheLowestPositionOfAnyValue) {
@@ -362,6 +401,22 @@ TEST_F(CopySearch, RangeMethodsRefuseRangesOutsideTheBlock) {
   ExpectNoException();
   EXPECT_EQ(find_byte(foreign, 1, kMax, 0), -1);  // an end past every address
   ExpectException("OutOfBoundsException", Oob("numBytes", "FindByteJQX", kMax, kMax - 1));
+}
+
+TEST_F(CopySearch, DatalessBlocksAnswerQuietlyWhateverTheRange) {
+  // A block without bytes gives the nil answer before any range is judged,
+  // even a range outside it.
+  REALmemoryBlock none = h().dataless_block(4);
+  REALmemoryBlock mb = h().guarded_block(Bytes(4, 0));
+  EXPECT_EQ(find_byte(none, 3, 5, 0), -1);
+  EXPECT_EQ(find_not_byte(none, -1, 2, 0), -1);
+  EXPECT_FALSE(bytes_zero(none, 2, 9));
+  EXPECT_FALSE(bytes_equal(none, 0, 9, mb, 0));
+  EXPECT_FALSE(bytes_equal(mb, 0, 2, none, 7));
+  copy_blocks(mb, 0, 9, none, 0);
+  copy_blocks(none, 5, 1, mb, 0);
+  ExpectNoException();
+  EXPECT_BYTES_EQ(h().bytes(mb), Bytes(4, 0));
 }
 
 // ---------------------------------------------------------------- zeros

@@ -18,8 +18,9 @@ namespace {
 namespace si = jqx::swap_internal;
 using sweep::Level;
 
-// Ranges from 256 bytes on peel to a boundary; past that, the widest loop
-// (four 32-byte vectors a step) twice, and a tail of every size.
+// Ranges from 256 bytes on peel to a boundary; up to four vectors take one
+// straight step; past that, the widest loop (the reversal's four 64-byte
+// vectors a step) twice, and a tail of every size.
 constexpr size_t kMaxBytes = 256 + 2 * 128 + 17;
 
 std::vector<size_t> Lengths(size_t unit) {

@@ -56,9 +56,9 @@ TEST(ScalingKernels, Scale16MatchesTheRuleAtEveryLengthAndAlignment) {
   };
   for (const Setting& s : settings) {
     SCOPED_TRACE(Describe(s.factor, s.over));
-    // AVX2 steps take 32 elements; two steps and a tail.
+    // AVX-512 steps take 64 elements (AVX2 32); two steps and a tail.
     const bool ok = sweep::InPlace(
-        {.lengths = sweep::UpTo(2 * 32 + 17, 4, 700)}, 2,
+        {.lengths = sweep::UpTo(2 * 64 + 17, 4, 700)}, 2,
         [&s](Level l, uint8_t* p, size_t n) {
           sc::ScalingKernelsFor(l).ScaleU16(p, n, s.factor, s.over);
         },

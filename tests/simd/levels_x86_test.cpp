@@ -30,9 +30,10 @@ TEST(X86Levels, TheFamiliesWithSixtyFourByteLoopsHaveAnAvx512Table) {
   EXPECT_TRUE(own(jqx::minmax_internal::MinMaxKernelsFor));
   EXPECT_TRUE(own(jqx::sample_width_internal::SampleWidthKernelsFor));
   EXPECT_TRUE(own(jqx::mirror_internal::MirrorKernelsFor));
+  // Its 16-bit loop only: the byte loops are the AVX2 ones built again.
+  EXPECT_TRUE(own(jqx::scaling_internal::ScalingKernelsFor));
   // The others take the AVX2 loops there.
   EXPECT_FALSE(own(jqx::pixels_internal::PixelKernelsFor));
-  EXPECT_FALSE(own(jqx::scaling_internal::ScalingKernelsFor));
 }
 
 TEST(X86Levels, Avx512RunsOnlyWithEveryLevelBelow) {
