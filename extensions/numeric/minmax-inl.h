@@ -12,10 +12,25 @@ JQX_INLINE V MinMaxOf(D d, V a, V b) {
   }
 }
 
-// Two vectors a step, then one; less than a vector goes to the half-width
-// descriptor (kTail: with less than two of its vectors) and the last
-// elements below 16 bytes one at a time. kStream needs dst on a vector
-// boundary.
+// Vectors a step of the main loop. Below SSE4.1 the signed byte minimum and
+// maximum (four instructions, through the unsigned one) and the unsigned
+// 16-bit minimum (three, through the saturating difference) took half as
+// long again over 4 KiB with two vectors a step as with one, on a Zen 4 core
+// where the other lane types ran slower with one: one for those, two for
+// the rest.
+template <class D, class T, bool kMax>
+constexpr size_t MinMaxStepVectors() {
+  constexpr bool kSigned = static_cast<T>(-1) < T{0};
+  constexpr bool kBelowSSE41 =
+      D::kBytes == 16 && (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3);
+  constexpr bool kComposed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned && !kMax);
+  return kBelowSSE41 && kComposed ? 1 : 2;
+}
+
+// Two vectors a step (or one, above), then one; less than a vector goes to
+// the half-width descriptor (kTail: with less than two of its vectors) and
+// the last elements below 16 bytes one at a time. kStream needs dst on a
+// vector boundary.
 template <class D, class T, bool kMax, bool kStream, bool kTail = false>
 JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
   constexpr size_t N = D::kBytes, kLanes = N / sizeof(T);
@@ -30,14 +45,27 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
       StoreU(d, dst, r0);
       return StoreU(d, dst + bytes - N, r1);
     }
+    // Up to four: the first two and the last two, the same way.
+    if (bytes > 2 * N && bytes <= 4 * N) {
+      const size_t t = bytes - 2 * N;
+      const auto r0 = MinMaxOf<D, T, kMax>(d, LoadU(d, a), LoadU(d, b));
+      const auto r1 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + N), LoadU(d, b + N));
+      const auto r2 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + t), LoadU(d, b + t));
+      const auto r3 = MinMaxOf<D, T, kMax>(d, LoadU(d, a + t + N), LoadU(d, b + t + N));
+      StoreU(d, dst, r0);
+      StoreU(d, dst + N, r1);
+      StoreU(d, dst + t, r2);
+      return StoreU(d, dst + t + N, r3);
+    }
   }
   size_t i = 0;
   if constexpr (!kTail) {
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    constexpr size_t kStep = MinMaxStepVectors<D, T, kMax>() * kLanes;
+    for (; i + kStep <= count; i += kStep) {
       // Each result is stored before the next vector is loaded: with both
       // loads of a step ahead of both stores, 4 KiB took a fifth longer on
       // a processor whose loads and stores otherwise keep pace.
-      for (size_t k = 0; k < 2 * N; k += N) {
+      for (size_t k = 0; k < kStep * sizeof(T); k += N) {
         const size_t o = i * sizeof(T) + k;
         const auto r = MinMaxOf<D, T, kMax>(d, LoadU(d, a + o), LoadU(d, b + o));
         Put<kStream>(d, dst + o, r);
@@ -66,27 +94,33 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
 // ones run without their stack frames.
 template <class T, bool kMax>
 struct MinMaxEntry {
-  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
+  static bool Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
     const size_t count = whole / sizeof(T), bytes = count * sizeof(T);
     if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
       return Ascending(dst, a, b, count);
     }
     if (bytes >= numeric_internal::kStreamFrom) return Streamed(dst, a, b, count);
     MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+    return true;
   }
 
-  __attribute__((noinline)) static void Ascending(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+  __attribute__((noinline)) static bool Ascending(uint8_t* dst, const uint8_t* a, const uint8_t* b,
                                                   size_t count) {
     MinMaxElements<T, kMax>(dst, a, b, 0, count);
+    return true;
   }
 
-  __attribute__((noinline)) static void Streamed(uint8_t* dst, const uint8_t* a, const uint8_t* b,
+  __attribute__((noinline)) static bool Streamed(uint8_t* dst, const uint8_t* a, const uint8_t* b,
                                                  size_t count) {
     const size_t head = numeric_internal::ElementsToAlign(dst, sizeof(T), D::kBytes);
-    if (head >= count) return MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+    if (head >= count) {
+      MinMaxLoop<D, T, kMax, false>(D(), dst, a, b, count);
+      return true;
+    }
     MinMaxElements<T, kMax>(dst, a, b, 0, head);
     const size_t o = head * sizeof(T);
     MinMaxLoop<D, T, kMax, true>(D(), dst + o, a + o, b + o, count - head);
+    return true;
   }
 };
 

@@ -1,58 +1,60 @@
 // Element-wise minimum and maximum of two raw arrays into the receiver.
 #include "extensions/numeric/minmax.h"
 
+#include <limits>
+
 #include "extensions/numeric/minmax_internal.h"
-#include "extensions/numeric/receiver_range.h"
 #include "frame/errors.h"
-#include "frame/marshal.h"
+#include "frame/glue.h"
 
 namespace {
 
+// Laid out for the call that passes every check: each refusal is out of the
+// straight path, and the kernel is the last call, so the method returns with
+// it.
 bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem, int64_t bitSize,
                 bool isSigned, int64_t offsetByte, int64_t lengthBytes) {
-  if (mb == nullptr) {
+  if (__builtin_expect(mb == nullptr, 0)) {
     RaiseException("NilObjectException", "memoryblock is nil");
     return false;
   }
-  if (firstMem == nullptr || secondMem == nullptr) {
+  if (__builtin_expect(firstMem == nullptr || secondMem == nullptr, 0)) {
     RaiseException("NilObjectException", "ptr is nil");
     return false;
   }
-  if (offsetByte < 0) {
+  if (__builtin_expect(offsetByte < 0, 0)) {
     RaiseException("UnsupportedOperationException", "offset < 0");
     return false;
   }
-  // The element width as a shift, the kernel chosen before the host is
-  // asked for the block: only the kernel lives across those calls, and it
-  // takes the byte count.
-  unsigned shift = 0;
-  switch (bitSize) {
-    case 8:
-      shift = 0;
-      break;
-    case 16:
-      shift = 1;
-      break;
-    case 32:
-      shift = 2;
-      break;
-    case 64:
-      shift = 3;
-      break;
-    default:
-      return false;
-  }
+  // 8, 16, 32 or 64 bits: a power of two from 8 to 64, its width in bytes
+  // 2^(log2 bits - 3).
+  const auto bits = static_cast<uint64_t>(bitSize);
+  if (__builtin_expect(bits - 8 > 56 || (bits & (bits - 1)) != 0, 0)) return false;
+  const unsigned shift = static_cast<unsigned>(__builtin_ctzll(bits)) - 3;
   const jqx::minmax_internal::MinMaxFn run =
       jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max];
-  const BlockBytes block(mb);
-  size_t n = 0;
-  if (block.data == nullptr ||
-      !jqx::numeric_internal::ReceiverRange(block.size, offsetByte, lengthBytes, &n)) {
-    return true;
+  // The block's size before its address: the byte count is settled across
+  // the second call, so fewer values live across the two. lengthBytes when
+  // above 0, else to the end; cut at a known end (a size below 0 counts as
+  // 0), trusted on a block of unknown size unless its end would pass the
+  // largest Integer. offsetByte is not negative here.
+  const int64_t size = REALMemoryBlockGetSize(mb);
+  int64_t n;
+  if (__builtin_expect(size > 0, 1)) {
+    if (__builtin_expect(offsetByte >= size, 0)) return true;
+    const int64_t room = size - offsetByte;
+    // lengthBytes in [1, room], in one unsigned comparison.
+    n = static_cast<uint64_t>(lengthBytes) - 1 < static_cast<uint64_t>(room) ? lengthBytes : room;
+  } else {
+    if (lengthBytes <= 0 || lengthBytes > std::numeric_limits<int64_t>::max() - offsetByte) {
+      return true;
+    }
+    n = lengthBytes;
   }
-  run(block.data + offsetByte, static_cast<const uint8_t*>(firstMem),
-      static_cast<const uint8_t*>(secondMem), n);
-  return true;
+  auto* const data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
+  if (__builtin_expect(data == nullptr, 0)) return true;
+  return run(data + offsetByte, static_cast<const uint8_t*>(firstMem),
+             static_cast<const uint8_t*>(secondMem), static_cast<size_t>(n));
 }
 
 }  // namespace

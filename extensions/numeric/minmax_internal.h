@@ -16,8 +16,9 @@ namespace jqx::minmax_internal {
 // (the bytes of a last partial element are not touched). Elements are
 // little-endian, at any alignment; dst may overlap a or b, and the result is
 // always that of the ascending loop. Bytes rather than elements: the caller
-// need not keep the width for after its calls into the host.
-using MinMaxFn = void (*)(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t bytes);
+// need not keep the width for after its calls into the host. Returns true,
+// the method's own result, so that the method ends in the kernel.
+using MinMaxFn = bool (*)(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t bytes);
 
 struct MinMaxKernels {
   // By element width (1, 2, 4, 8 bytes as 0 .. 3), signedness, and max.

@@ -7,8 +7,9 @@ namespace {
 
 template <class T, bool kMax>
 struct PortableEntry {
-  static void Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  static bool Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t bytes) {
     MinMaxElements<T, kMax>(dst, a, b, 0, bytes / sizeof(T));
+    return true;
   }
 };
 

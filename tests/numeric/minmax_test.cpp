@@ -91,8 +91,9 @@ TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
   for (Kind k : kKinds) {
     for (bool is_max : {false, true}) {
       SCOPED_TRACE(Name(k, is_max));
-      // Two unrolled AVX2 steps and a tail, and never fewer than 80.
-      const size_t max_count = std::max<size_t>(80, 2 * 64 / k.width + 17);
+      // Four AVX-512 vectors (the longest block taken in one step) and a
+      // tail, and never fewer than 80.
+      const size_t max_count = std::max<size_t>(80, 4 * 64 / k.width + 17);
       const sweep::Extent e = sweep::Units(k.width);
       if (!Sweep({.lengths = sweep::UpTo(max_count, 4, 1200 / k.width, k.width)},
                  sweep::Apart({e, e, e}), k, is_max)) {
@@ -104,13 +105,14 @@ TEST(MinMaxKernel, MatchesTheRuleAtEveryLengthAndAlignment) {
 
 TEST(MinMaxKernel, OverlappingDestinationBehavesAsTheAscendingLoop) {
   // The destination at every distance from a source that overlaps it, and a
-  // little beyond, for counts inside one vector, one AVX2 step and longer;
-  // the sources 256 bytes apart, all three in one guarded block.
+  // little beyond, for counts inside one vector, two and three SSE2 vectors
+  // and longer; the sources 256 bytes apart, all three in one guarded block.
   for (Kind k : kKinds) {
     for (bool is_max : {false, true}) {
       SCOPED_TRACE(Name(k, is_max));
       const sweep::Extent e = sweep::Units(k.width);
-      for (size_t n : {size_t{1}, size_t{3}, size_t{32} / k.width, size_t{64} / k.width + 5}) {
+      for (size_t n : {size_t{1}, size_t{3}, size_t{32} / k.width, size_t{48} / k.width,
+                       size_t{64} / k.width + 5}) {
         const int bytes = static_cast<int>(n * k.width);
         for (int shift = -bytes - 4; shift <= bytes + 4; ++shift) {
           SCOPED_TRACE(testing::Message() << "destination shifted " << shift);
