@@ -130,7 +130,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto a = times_.find(anchor);
       if (a == times_.end()) continue;
       std::string label = name.substr(0, pos) + "/" + name.substr(pos + 8);
-      std::printf("%-46s %11.1f %11.1f %11.2f %11.2f %7.2f\n", label.c_str(), t.ns, a->second.ns,
+      std::printf("%-46s %11.2f %11.2f %11.2f %11.2f %7.2f\n", label.c_str(), t.ns, a->second.ns,
                   t.bps / 1e9, a->second.bps / 1e9, a->second.ns / t.ns);
     }
     PrintScaling();
