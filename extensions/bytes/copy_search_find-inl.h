@@ -249,9 +249,19 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
   // Each marked start is one set bit of its vector's lanes.
   const size_t limit = steps * K / kCandidateSteps;
   size_t marked = 0;
-  for (size_t w = 0; w < K; ++w) {
-    marked += CountBits(LanesOf(d, live[w]).bits);
+#if defined(__POPCNT__) || defined(__aarch64__)
+  for (size_t w = 0; w < K; ++w) marked += CountBits(LanesOf(d, live[w]).bits);
+#else
+  // Without the instruction, the vectors' bits (bit i for lane i here) are
+  // counted together when they fit in one word.
+  if constexpr (K * N <= 64) {
+    uint64_t bits = 0;
+    for (size_t w = 0; w < K; ++w) bits |= LanesOf(d, live[w]).bits << (w * N);
+    marked = CountBits(bits);
+  } else {
+    for (size_t w = 0; w < K; ++w) marked += CountBits(LanesOf(d, live[w]).bits);
   }
+#endif
   if (marked <= limit) {
     for (size_t w = 0; w < K; ++w) {
       auto lanes = LanesOf(d, live[w]);

@@ -56,7 +56,10 @@ struct CopySearchKernels {
   size_t (*search)(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m);
   // search with a chosen allowance of failed candidate work before a stretch
   // of text goes to the two-way matcher (0: at every failed candidate);
-  // search uses a default allowance.
+  // search uses a default allowance. On the vector levels a text of only a
+  // few vectors of starts is searched with vectors alone, whatever the
+  // allowance: it applies to longer texts (and to every text of the portable
+  // table).
   size_t (*search_with_slack)(const uint8_t* hay, size_t n, const uint8_t* pat, size_t m,
                               size_t slack);
   // The two-way matcher alone: same result as search, constant extra space.
@@ -193,6 +196,11 @@ JQX_INLINE size_t SecondFilterPosition(const uint8_t* pat, size_t m) {
   for (; k >= 8; k -= 8) {
     if (const uint64_t d = simd::Load64(pat + k - 8) ^ fill)
       return k - 8 + static_cast<size_t>(63 - __builtin_clzll(d)) / 8;
+  }
+  if (m >= 8) {
+    // Positions [1, k) from the first word, of which byte 0 is always equal.
+    const uint64_t d = (simd::Load64(pat) ^ fill) & ((uint64_t{1} << (8 * k)) - 1);
+    return d != 0 ? static_cast<size_t>(63 - __builtin_clzll(d)) / 8 : m - 1;
   }
   while (k > 1) {
     --k;
