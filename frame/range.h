@@ -74,13 +74,15 @@ constexpr Verdict Decide(int64_t size, int64_t offset, int64_t count, Policy pol
 // do: the units to work on, or 0. Written out, since it is on the hot path of
 // every clipping method: a few compares instead of the general verdict.
 constexpr int64_t Clipped(int64_t size, int64_t offset, int64_t count, unsigned unit_shift = 0) {
-  if (offset < 0 || count < 0) return 0;
-  // A block of known size is the case laid out straight.
-  if (__builtin_expect(size > 0, 1)) {
-    if (offset >= size) return 0;
+  // A range that starts inside a known block and counts at least one unit is
+  // the case laid out straight: one unsigned comparison settles the offset.
+  if (__builtin_expect(
+          size > 0 && static_cast<uint64_t>(offset) < static_cast<uint64_t>(size) && count > 0,
+          1)) {
     const int64_t room = (size - offset) >> unit_shift;
     return count < room ? count : room;
   }
+  if (offset < 0 || count <= 0 || size > 0) return 0;
   const int64_t room = (std::numeric_limits<int64_t>::max() - offset) >> unit_shift;
   return count <= room ? count : 0;
 }

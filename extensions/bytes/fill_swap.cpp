@@ -12,27 +12,12 @@
 
 namespace {
 
-// range::Clipped, with a range that starts inside a known block and counts
-// at least one byte settled first and laid out straight: its length is
-// never 0.
-inline int64_t ClippedInline(int64_t size, int64_t offset, int64_t count) {
-  const bool inside =
-      size > 0 && static_cast<uint64_t>(offset) < static_cast<uint64_t>(size) && count > 0;
-  if (__builtin_expect(inside, 1)) {
-    const int64_t room = size - offset;
-    const int64_t n = count < room ? count : room;
-    if (n <= 0) __builtin_unreachable();
-    return n;
-  }
-  return jqx::range::Clipped(size, offset, count);
-}
-
 // The receiver's bytes from `offset` that a method may rewrite, cut at a
 // known end, or nil when there are none. The size comes first: a range it
 // refuses needs no address, and only the offset and the length are kept
 // across the second call.
 inline uint8_t* WritableRange(REALmemoryBlock mb, int64_t offset, int64_t count, size_t* length) {
-  const int64_t n = ClippedInline(REALMemoryBlockGetSize(mb), offset, count);
+  const int64_t n = jqx::range::Clipped(REALMemoryBlockGetSize(mb), offset, count);
   if (__builtin_expect(n == 0, 0)) return nullptr;
   auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
   if (base == nullptr) return nullptr;
@@ -70,12 +55,12 @@ void fillbytes(REALmemoryBlock mb, int64_t offset, int64_t count, int64_t value)
   }
   const int64_t size = REALMemoryBlockGetSize(mb);
   // count <= 0 fills to the end of the block, which needs a known size. A
-  // negative offset writes nothing (ClippedInline refuses it for any count).
+  // negative offset writes nothing (Clipped refuses it for any count).
   if (__builtin_expect(count <= 0, 0)) {
     if (offset < 0) return;
     count = size > 0 ? size - offset : 0;
   }
-  const int64_t n = ClippedInline(size, offset, count);
+  const int64_t n = jqx::range::Clipped(size, offset, count);
   if (n == 0) return;
   auto* base = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
   if (base == nullptr) return;
