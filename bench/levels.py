@@ -17,8 +17,13 @@ Of every row the fastest plugin and the fastest anchor time over all rounds
 and repetitions stand; the ratio is anchor time / plugin time (above 1: the
 plugin is faster).
 
-Prints, per level, each target with its figure, and writes to DIR (default
-build/bench/levels): levels.json (the times), levels.md (the targets),
+Prints, per level, each target with its figure, then what the services leave:
+the "Bound." rows (the method's host calls before its own anchor, against
+that anchor alone: the most any method making those calls can reach) and
+the one-block floor whose two answers are used, in units of memcpy(64 B),
+each beside the method's own figure and its target. Writes to DIR (default
+build/bench/levels): levels.json (the times), levels.md (the targets, then
+the bounds),
 speed.md (the ratios of a few rows per size and level) and levels.svg (ratio
 to the anchor per target and level, each bar's target as a tick). --from redraws from a saved levels.json without running anything.
 """
@@ -196,6 +201,48 @@ def table(data, levels):
     return "\n".join(lines) + "\n", met
 
 
+# What the services leave: (label, bound row, the method's row, size, target).
+# A "ratio" target compares the ratios to the same anchor; "memcpy" the time
+# in units of memcpy(64 B).
+BOUNDS = [
+    ("`FindByteJQX`: its calls, then glibc's memchr", "Bound.FindByteJQX", "FindByteJQX",
+     "4096", "ratio", 0.95),
+    ("`MinJQX` (UInt8): its calls, then the plain loop", "Bound.MinJQX/u8", "MinJQX/u8", "4096",
+     "ratio", 1.0),
+    ("`BitwiseXOrJQX`: its calls, then the plain loop", "Bound.BitwiseXOrJQX", "BitwiseXOrJQX",
+     "4096", "ratio", 1.0),
+    ("`EndianU32_BtoNJQX`: its calls, then the plain loop", "Bound.EndianU32_BtoNJQX",
+     "EndianU32_BtoNJQX", "4096", "ratio", 1.0),
+    ("`FindByteJQX`: its two calls, both answers used", "Floor.FindByteJQX", "FindByteJQX", "64",
+     "memcpy", 2.5),
+    ("`MinJQX` (UInt8): its calls, then the plain loop", "Bound.MinJQX/u8", "MinJQX/u8", "64",
+     "memcpy", 2.5),
+]
+
+
+def bounds_table(data, levels):
+    """Per level, the bound (the stand-in with the method's host calls) and
+    the method's own figure, in the target's terms."""
+    lines = ["| stand-in | size | target | " + " | ".join(f"{l}: bound, method" for l in levels)
+             + " |", "|---|---|---|" + "---|" * len(levels)]
+    for label, bound, row, size, kind, target in BOUNDS:
+        cells = []
+        for l in levels:
+            rows = data.get(l, {}).get("rows", {})
+            b, r = rows.get(f"{bound}/{size}"), rows.get(f"{row}/{size}")
+            m = memcpy64(data[l]) if l in data else None
+            if b is None or r is None or (kind == "memcpy" and m is None):
+                cells.append("")
+            elif kind == "ratio":
+                cells.append(f"{b[1] / b[0]:.2f}, {r[1] / r[0]:.2f}")
+            else:
+                cells.append(f"{b[0] / m:.2f}, {r[0] / m:.2f}")
+        if any(cells):
+            need = f">= {target:g}" if kind == "ratio" else f"<= {target:g}x memcpy(64 B)"
+            lines.append(f"| {label} | {SIZES[size]} | {need} | " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n" if len(lines) > 2 else ""
+
+
 # The speed table's rows: (label, anchor, row).
 SPEED_ROWS = [
     ("`FindByteJQX`", "memchr", "FindByteJQX"),
@@ -343,6 +390,9 @@ def main():
         with open(os.path.join(out, "levels.json"), "w") as f:
             json.dump(data, f, indent=1, sort_keys=True)
     md, met = table(data, levels)
+    bounds = bounds_table(data, levels)
+    if bounds:
+        md += "\nWhat the services leave:\n\n" + bounds
     with open(os.path.join(out, "levels.md"), "w") as f:
         f.write(md)
     with open(os.path.join(out, "levels.svg"), "w") as f:
