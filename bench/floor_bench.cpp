@@ -19,6 +19,7 @@
 
 namespace jqxanchor {
 const void* Memchr(const uint8_t* p, size_t n, int value);
+int Memcmp(const uint8_t* a, const uint8_t* b, size_t n);
 using MinMaxAnchor = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t);
 MinMaxAnchor MinMaxAnchors(int width_index, bool is_signed, bool is_max);
 }  // namespace jqxanchor
@@ -57,6 +58,11 @@ template <auto kFloor>
 void TwoBlocksFloor(benchmark::State& state) {
   Resolve(jqxbench::Host());
   jqxbench::SampleCopyLoop(state, Opaque(kFloor), true, 257);
+}
+
+void WidenFloor(benchmark::State& state) {
+  Resolve(jqxbench::Host());
+  jqxbench::SampleCopyLoop(state, Opaque(&jqxanchor::FloorWiden), false, 257);
 }
 
 // memcpy of n bytes between two of the run's blocks, through a pointer.
@@ -145,6 +151,57 @@ void XorAlone(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// BytesEqualJQX's row: the same random bytes 1 KiB and 2 KiB into a page.
+struct EqualPair {
+  REALmemoryBlock a, b;
+};
+EqualPair EqualOf(int64_t n) {
+  static std::map<int64_t, EqualPair> pairs;
+  auto it = pairs.find(n);
+  if (it == pairs.end()) {
+    const auto bytes = jqxbench::RandomBytes(static_cast<size_t>(n));
+    it = pairs
+             .emplace(n, EqualPair{jqxbench::Placed(bytes, jqxbench::Lead(1)),
+                                   jqxbench::Placed(bytes, jqxbench::Lead(2))})
+             .first;
+  }
+  return it->second;
+}
+
+void EqualFloor(benchmark::State& state) {
+  Resolve(jqxbench::Host());
+  const auto fn = Opaque(&jqxanchor::FloorEqual);
+  const int64_t n = state.range(0);
+  const EqualPair k = EqualOf(n);
+  for (auto _ : state) benchmark::DoNotOptimize(fn(k.a, 0, n, k.b, 0));
+  state.SetBytesProcessed(state.iterations() * n);
+}
+
+void EqualAlone(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const int64_t n = state.range(0);
+  const EqualPair k = EqualOf(n);
+  const uint8_t* a = h.data(k.a);
+  const uint8_t* b = h.data(k.b);
+  const auto compare = Opaque(&jqxanchor::Memcmp);
+  for (auto _ : state) benchmark::DoNotOptimize(compare(a, b, static_cast<size_t>(n)));
+  state.SetBytesProcessed(state.iterations() * n);
+}
+
+// CopyByteToUShortJQX's row: n / 2 bytes (seed 2) into n (seed 1).
+void WidenAlone(benchmark::State& state) {
+  host::Instance& h = jqxbench::Host();
+  const int64_t n = state.range(0), samples = n / 2;
+  uint8_t* const w = h.data(jqxbench::Shared(static_cast<size_t>(n), 1));
+  const uint8_t* const b = h.data(jqxbench::Shared(static_cast<size_t>(samples), 2));
+  const auto loop = Opaque(&jqxanchor::WidenBy257);
+  for (auto _ : state) {
+    loop(b, w, static_cast<size_t>(samples));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * (n + samples));
+}
+
 // EndianU32_BtoNJQX's row: in place (seed 5), n / 4 words.
 void Swap32Floor(benchmark::State& state) {
   Resolve(jqxbench::Host());
@@ -203,6 +260,10 @@ BENCHMARK(CombineFloor<&jqxanchor::FloorXor>)
     ->Arg(64)
     ->Arg(4096);
 BENCHMARK(XorAlone)->Name("Bound.BitwiseXOrJQX/anchor")->Arg(64)->Arg(4096);
+BENCHMARK(EqualFloor)->Name("Bound.BytesEqualJQX/plugin")->Arg(64)->Arg(4096);
+BENCHMARK(EqualAlone)->Name("Bound.BytesEqualJQX/anchor")->Arg(64)->Arg(4096);
+BENCHMARK(WidenFloor)->Name("Bound.CopyByteToUShortJQX/257/plugin")->Arg(64)->Arg(4096);
+BENCHMARK(WidenAlone)->Name("Bound.CopyByteToUShortJQX/257/anchor")->Arg(64)->Arg(4096);
 BENCHMARK(Swap32Floor)->Name("Bound.EndianU32_BtoNJQX/plugin")->Arg(64)->Arg(4096);
 BENCHMARK(Swap32Alone)->Name("Bound.EndianU32_BtoNJQX/anchor")->Arg(64)->Arg(4096);
 

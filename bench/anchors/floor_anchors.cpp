@@ -53,6 +53,24 @@ void FloorNarrow(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
   NarrowBy257(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(count));
 }
 
+void FloorWiden(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
+                int64_t destinationOffset, int64_t count, int64_t) {
+  const auto* sp = static_cast<const uint8_t*>(gFloorServices.ptr(mb));
+  auto* dp = static_cast<uint8_t*>(gFloorServices.ptr(dest));
+  gFloorServices.size(mb);
+  gFloorServices.size(dest);
+  WidenBy257(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(count));
+}
+
+bool FloorEqual(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                int64_t destOfs) {
+  gFloorServices.size(mb);
+  gFloorServices.size(destBlk);
+  const auto* a = static_cast<const uint8_t*>(gFloorServices.ptr(mb));
+  const auto* b = static_cast<const uint8_t*>(gFloorServices.ptr(destBlk));
+  return std::memcmp(a + srcOfs, b + destOfs, static_cast<size_t>(numBytes)) == 0;
+}
+
 int64_t FloorBoth(REALmemoryBlock mb, int64_t, int64_t, int64_t) {
   const int64_t size = gFloorServices.size(mb);
   return gFloorServices.ptr(mb) == nullptr ? -1 : size;

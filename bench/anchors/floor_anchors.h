@@ -48,9 +48,18 @@ REALmemoryBlock FloorXor(REALmemoryBlock s, REALmemoryBlock t, REALmemoryBlock d
 // plain loop of the 32-bit swap over count words.
 void FloorSwap32(REALmemoryBlock mb, int64_t offset, int64_t count);
 
+// The same calls as FloorTwoBlocks, then the plain loop widening by 257.
+void FloorWiden(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
+                int64_t destinationOffset, int64_t count, int64_t divisor);
+// BytesEqualJQX's calls (both sizes, then both addresses), then glibc's
+// memcmp.
+bool FloorEqual(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
+                int64_t destOfs);
+
 // The anchors the ".loop" forms call.
 void ReverseStd(uint8_t* p, size_t n);
 void NarrowBy257(const uint8_t* src, uint8_t* dst, size_t count);
+void WidenBy257(const uint8_t* src, uint8_t* dst, size_t count);
 void XorLoop(const uint8_t* s, const uint8_t* t, uint8_t* d, size_t n);
 void BswapLoop32(uint8_t* p, size_t count);
 
