@@ -44,22 +44,29 @@ void FloorTwoBlocks(REALmemoryBlock mb, REALmemoryBlock dest, int64_t, int64_t, 
   gFloorServices.size(dest);
 }
 
-void FloorNarrow(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
-                 int64_t destinationOffset, int64_t count, int64_t) {
+namespace {
+
+// FloorTwoBlocks' calls, then a sample-width loop from one block to the other.
+template <void (*kLoop)(const uint8_t*, uint8_t*, size_t)>
+void TwoBlocksThen(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
+                   int64_t destinationOffset, int64_t count) {
   const auto* sp = static_cast<const uint8_t*>(gFloorServices.ptr(mb));
   auto* dp = static_cast<uint8_t*>(gFloorServices.ptr(dest));
   gFloorServices.size(mb);
   gFloorServices.size(dest);
-  NarrowBy257(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(count));
+  kLoop(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+void FloorNarrow(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
+                 int64_t destinationOffset, int64_t count, int64_t) {
+  TwoBlocksThen<NarrowBy257>(mb, dest, sourceOffset, destinationOffset, count);
 }
 
 void FloorWiden(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
                 int64_t destinationOffset, int64_t count, int64_t) {
-  const auto* sp = static_cast<const uint8_t*>(gFloorServices.ptr(mb));
-  auto* dp = static_cast<uint8_t*>(gFloorServices.ptr(dest));
-  gFloorServices.size(mb);
-  gFloorServices.size(dest);
-  WidenBy257(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(count));
+  TwoBlocksThen<WidenBy257>(mb, dest, sourceOffset, destinationOffset, count);
 }
 
 bool FloorEqual(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
