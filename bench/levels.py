@@ -224,6 +224,20 @@ BOUNDS = [
 ]
 
 
+def bound_ratio(level, row, size):
+    """Where the row's bar would end at its bound: the bound's own ratio for
+    a ratio target, the row's anchor over the floor's time for a memcpy one;
+    None without a bound for the row."""
+    for _, bound, r, n, kind, _ in BOUNDS:
+        if r != row or n != size:
+            continue
+        b, t = level["rows"].get(f"{bound}/{n}"), level["rows"].get(f"{row}/{n}")
+        if b is None or t is None:
+            return None
+        return b[1] / b[0] if kind == "ratio" else t[1] / b[0]
+    return None
+
+
 def bounds_table(data, levels):
     """Per level, the bound (the stand-in with the method's host calls) and
     the method's own figure, in the target's terms."""
@@ -297,7 +311,8 @@ COLOURS = {"sse2": "#d95f02", "avx2": "#1b9e77", "avx512": "#7570b3"}
 def svg(data, levels):
     """One row per target, one bar per level: the ratio to the row's anchor on
     a log scale, the ratio that meets the target as a black tick on the bar,
-    the bar full where the target is met and pale where not."""
+    the bar full where the target is met and pale where not; where the row
+    has a bound (bounds_table), a red tick where its services leave it."""
     rows = []
     for t in targets():
         es = [(l, evaluate(data[l], t)) for l in levels if l in data]
@@ -321,8 +336,8 @@ def svg(data, levels):
     for i, l in enumerate(levels):
         out.append(f'<rect x="{10 + i * 90}" y="28" width="12" height="10" '
                    f'fill="{COLOURS[l]}"/><text x="{26 + i * 90}" y="37">{l}</text>')
-    out.append(f'<text x="{10 + len(levels) * 90}" y="37">pale: not met; at 8 threads the bar '
-               'is the scaling over its anchor\'s</text>')
+    out.append(f'<text x="{10 + len(levels) * 90}" y="37">pale: not met; red tick: the most its '
+               'host calls leave; at 8 threads the bar is the scaling over its anchor\'s</text>')
     for v in (0.1, 0.2, 0.5, 1, 2, 5, 10):
         stroke = "#000" if v == 1 else "#ccc"
         out.append(f'<line x1="{x(v):.1f}" y1="{top - 8}" x2="{x(v):.1f}" y2="{height - 60}" '
@@ -345,6 +360,10 @@ def svg(data, levels):
                        f'height="{bar - 1}" fill="{COLOURS[l]}" fill-opacity="{op}"/>')
             out.append(f'<line x1="{x(need_ratio):.1f}" y1="{y - 1}" x2="{x(need_ratio):.1f}" '
                        f'y2="{y + bar}" stroke="#000" stroke-width="1.5"/>')
+            b = bound_ratio(data[l], t[1], t[2]) if t[3] != "threads" else None
+            if b is not None:
+                out.append(f'<line x1="{x(b):.1f}" y1="{y - 1}" x2="{x(b):.1f}" '
+                           f'y2="{y + bar}" stroke="#d00" stroke-width="1.5"/>')
             if ratio > hi:
                 out.append(f'<text x="{x(hi) + 4:.1f}" y="{y + bar - 1}">{ratio:.0f}</text>')
             y += bar
