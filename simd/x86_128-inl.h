@@ -296,7 +296,16 @@ JQX_INLINE __m128i MinOrMax(X128<L> d, __m128i a, __m128i b) {
     const __m128i over = _mm_subs_epu16(a, b);
     return kMax ? _mm_add_epi16(b, over) : _mm_sub_epi16(a, over);
   } else {
+    // Without blendv: the sources stay in registers (else the compiler
+    // loads each again for the select, as an unaligned operand cannot be
+    // folded), and the select flips the bits where they differ, which
+    // needs one register copy where and/andnot/or needs two.
+    if constexpr (L < jqx::simd::kSSE41) __asm__("" : "+x"(a), "+x"(b));
     const __m128i gt = Gt<T>(d, a, b);
+    if constexpr (L < jqx::simd::kSSE41) {
+      const __m128i flip = _mm_and_si128(_mm_xor_si128(a, b), gt);
+      return kMax ? _mm_xor_si128(b, flip) : _mm_xor_si128(a, flip);
+    }
     return kMax ? IfThenElse(d, gt, a, b) : IfThenElse(d, gt, b, a);
   }
 }

@@ -13,17 +13,20 @@ JQX_INLINE V MinMaxOf(D d, V a, V b) {
 }
 
 // Vectors a step of the main loop. Below SSE4.1 the signed byte minimum and
-// maximum (four instructions, through the unsigned one) and the unsigned
-// 16-bit minimum (three, through the saturating difference) took half as
-// long again over 4 KiB with two vectors a step as with one, on a Zen 4 core
-// where the other lane types ran slower with one: one for those, two for
-// the rest.
-template <class D, class T, bool kMax>
+// maximum (four instructions, through the unsigned one), the unsigned
+// 16-bit ones (two or three, through the saturating difference) and the
+// signed 32-bit ones (compare and select) took a tenth to a half as long
+// again over 4 KiB with two vectors a step as with one, on a Zen 4 core
+// where the other lane types ran slower with one (the unsigned 32-bit ones
+// half as fast, the signed 32-bit ones streamed a tenth slower): one for
+// those, two for the rest.
+template <class D, class T, bool kStream>
 constexpr size_t MinMaxStepVectors() {
   constexpr bool kSigned = static_cast<T>(-1) < T{0};
   constexpr bool kBelowSSE41 =
       D::kBytes == 16 && (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3);
-  constexpr bool kComposed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned && !kMax);
+  constexpr bool kComposed = (sizeof(T) == 1 && kSigned) || (sizeof(T) == 2 && !kSigned) ||
+                             (sizeof(T) == 4 && kSigned && !kStream);
   return kBelowSSE41 && kComposed ? 1 : 2;
 }
 
@@ -60,7 +63,7 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
   }
   size_t i = 0;
   if constexpr (!kTail) {
-    constexpr size_t kStep = MinMaxStepVectors<D, T, kMax>() * kLanes;
+    constexpr size_t kStep = MinMaxStepVectors<D, T, kStream>() * kLanes;
     for (; i + kStep <= count; i += kStep) {
       // Each result is stored before the next vector is loaded: with both
       // loads of a step ahead of both stores, 4 KiB took a fifth longer on
