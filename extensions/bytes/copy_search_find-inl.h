@@ -179,7 +179,9 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
 // kShortSteps bytes are compared one by one, and so are all of them when
 // they are few. At most kShortSteps steps for each of these few vectors
 // and one comparison for each start, whatever the text: no allowance, no
-// two-way set-up, which would cost more than the whole text.
+// two-way set-up, which would cost more than the whole text. A text of at
+// most 64 bytes whose pattern has a short period is searched in words
+// instead (SearchShortInWords), where the vectors' marks are one bit a lane.
 
 inline constexpr size_t kShortVectors = 4;    // vectors of starts at most
 inline constexpr size_t kShortSteps = 32;     // pattern bytes compared for all starts
@@ -212,6 +214,17 @@ JQX_INLINE size_t CountBits(uint64_t x) {
 #endif
 }
 
+// On x86 a vector's lanes are one bit each in LanesOf, so the marks of a text
+// of up to 64 bytes fit one word (see SearchShortInWords).
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr bool kLaneBits = true;
+#else
+inline constexpr bool kLaneBits = false;
+#endif
+// Periods tried for the word search: with a longer one, few starts pass the
+// filter (they repeat only every period), and the starts are compared instead.
+inline constexpr size_t kShortPeriod = 8;
+
 // The descriptor's Set1<T> and Eq<T> are found by argument-dependent lookup
 // where a vector engine instantiates the search below; these declarations,
 // never defined, only make the names known as templates before the
@@ -220,6 +233,66 @@ template <class T>
 void Set1();
 template <class T>
 void Eq();
+
+// Bit i set where a[i] == b[i], for i < len, N <= len <= 64 (N the width).
+template <class D>
+JQX_INLINE uint64_t EqualBits(D d, const uint8_t* a, const uint8_t* b, size_t len) {
+  constexpr size_t N = D::kBytes;
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + N < len; i += N) {
+    bits |= LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + i), LoadU(d, b + i))).bits << i;
+  }
+  const size_t last = len - N;
+  return bits | LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + last), LoadU(d, b + last))).bits << last;
+}
+
+// Bit i set where p[i] == v, for i < len, N <= len <= 64.
+template <class D>
+JQX_INLINE uint64_t ByteBits(D d, const uint8_t* p, size_t len, uint8_t v) {
+  constexpr size_t N = D::kBytes;
+  const auto b = Set1<uint8_t>(d, v);
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + N < len; i += N) bits |= LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + i), b)).bits << i;
+  const size_t last = len - N;
+  return bits | LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + last), b)).bits << last;
+}
+
+// The smallest period p <= kShortPeriod of pat[0, m) (pat[i] == pat[i - p]
+// for p <= i < m), or 0 when it has none that short.
+template <class D>
+JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m) {
+  const size_t most = std::min(kShortPeriod, m - 1);
+  for (size_t p = 1; p <= most; ++p) {
+    if (CommonPrefix(d, pat + p, pat, m - p) == m - p) return p;
+  }
+  return 0;
+}
+
+// A text y[0, n), n <= 64, whose starts in `live` (bit c for start c) already
+// match the pattern's first byte, searched with words: a start c matches
+// where y[c + j] == pat[j] for 0 < j < p, p a period of the pattern, and the
+// text repeats itself by p from c + p to c + m (y[i] == y[i - p]). The last
+// is one word for the whole text, ANDed over the m - p positions of each
+// window by doubling. Some p + log(m) word steps, whatever the text.
+template <class D>
+JQX_INLINE size_t SearchShortInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
+                                     size_t p, uint64_t live) {
+  for (size_t j = 1; j < p; ++j) {
+    live &= ByteBits(d, y, n, pat[j]) >> j;
+    if (live == 0) return kNotFound;
+  }
+  // Bit c: y[c + p] == y[c]; n - p >= count >= N.
+  uint64_t repeats = EqualBits(d, y + p, y, n - p);
+  // All of bits [c, c + span) of repeats, for every c.
+  const size_t span = m - p;
+  size_t k = 1;
+  for (; 2 * k <= span; k *= 2) repeats &= repeats >> k;
+  if (k < span) repeats &= repeats >> (span - k);
+  live &= repeats;
+  return live != 0 ? static_cast<size_t>(__builtin_ctzll(live)) : kNotFound;
+}
 
 // Starts [0, count) in K vectors of starts, the last one ending at count
 // (it overlaps starts the one before settled, which it finds unmatched).
@@ -262,6 +335,18 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
     for (size_t w = 0; w < K; ++w) marked += CountBits(LanesOf(d, live[w]).bits);
   }
 #endif
+  if constexpr (kLaneBits && K * N <= 64) {
+    // A text of at most 64 bytes with many candidates and a short period:
+    // words (SearchShortInWords) rather than steps of vectors.
+    const size_t n = count + m - 1;
+    if (marked > limit && n <= 64) {
+      if (const size_t p = ShortPeriod(d, pat, m)) {
+        uint64_t starts = 0;
+        for (size_t w = 0; w < K; ++w) starts |= LanesOf(d, live[w]).bits << start[w];
+        return SearchShortInWords(d, hay, n, pat, m, p, starts);
+      }
+    }
+  }
   if (marked <= limit) {
     for (size_t w = 0; w < K; ++w) {
       auto lanes = LanesOf(d, live[w]);
