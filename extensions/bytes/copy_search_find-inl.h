@@ -180,7 +180,7 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
 // they are few. At most kShortSteps steps for each of these few vectors
 // and one comparison for each start, whatever the text: no allowance, no
 // two-way set-up, which would cost more than the whole text. A text of at
-// most 64 bytes whose pattern has a short period is searched in words
+// most 128 bytes whose pattern has a short period is searched in words
 // instead (SearchShortInWords), where the vectors' marks are one bit a lane.
 
 inline constexpr size_t kShortVectors = 4;    // vectors of starts at most
@@ -214,12 +214,14 @@ JQX_INLINE size_t CountBits(uint64_t x) {
 #endif
 }
 
-// On x86 a vector's lanes are one bit each in LanesOf, so the marks of a text
-// of up to 64 bytes fit one word (see SearchShortInWords).
-#if defined(__x86_64__) || defined(__i386__)
+// On x86-64 a vector's lanes are one bit each in LanesOf, so the marks of a
+// text of up to 128 bytes fit two words (see SearchShortInWords).
+#if defined(__x86_64__)
 inline constexpr bool kLaneBits = true;
+using TextWord = unsigned __int128;
 #else
 inline constexpr bool kLaneBits = false;
+using TextWord = uint64_t;
 #endif
 // Periods tried for the word search: with a longer one, few starts pass the
 // filter (they repeat only every period), and the starts are compared instead.
@@ -234,64 +236,93 @@ void Set1();
 template <class T>
 void Eq();
 
-// Bit i set where a[i] == b[i], for i < len, N <= len <= 64 (N the width).
-template <class D>
-JQX_INLINE uint64_t EqualBits(D d, const uint8_t* a, const uint8_t* b, size_t len) {
+// Bit i set where a[i] == b[i], for i < len, N <= len <= the bits of W (N
+// the width).
+template <class W, class D>
+JQX_INLINE W EqualBits(D d, const uint8_t* a, const uint8_t* b, size_t len) {
   constexpr size_t N = D::kBytes;
-  uint64_t bits = 0;
+  W bits = 0;
   size_t i = 0;
   for (; i + N < len; i += N) {
-    bits |= LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + i), LoadU(d, b + i))).bits << i;
+    bits |= W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + i), LoadU(d, b + i))).bits} << i;
   }
   const size_t last = len - N;
-  return bits | LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + last), LoadU(d, b + last))).bits << last;
+  return bits | W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + last), LoadU(d, b + last))).bits} << last;
 }
 
-// Bit i set where p[i] == v, for i < len, N <= len <= 64.
-template <class D>
-JQX_INLINE uint64_t ByteBits(D d, const uint8_t* p, size_t len, uint8_t v) {
+// Bit i set where p[i] == v, for i < len, N <= len <= the bits of W.
+template <class W, class D>
+JQX_INLINE W ByteBits(D d, const uint8_t* p, size_t len, uint8_t v) {
   constexpr size_t N = D::kBytes;
   const auto b = Set1<uint8_t>(d, v);
-  uint64_t bits = 0;
+  W bits = 0;
   size_t i = 0;
-  for (; i + N < len; i += N) bits |= LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + i), b)).bits << i;
+  for (; i + N < len; i += N) bits |= W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + i), b)).bits} << i;
   const size_t last = len - N;
-  return bits | LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + last), b)).bits << last;
+  return bits | W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + last), b)).bits} << last;
 }
 
 // The smallest period p <= kShortPeriod of pat[0, m) (pat[i] == pat[i - p]
-// for p <= i < m), or 0 when it has none that short.
+// for p <= i < m), or 0 when it has none that short. Only the p with
+// pat[p] == pat[0] are compared, found a word at a time.
 template <class D>
 JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m) {
-  const size_t most = std::min(kShortPeriod, m - 1);
-  for (size_t p = 1; p <= most; ++p) {
+  static_assert(kShortPeriod == 8, "one word of pattern bytes after the first");
+  uint64_t same;  // bit 8p - 1 for pat[p] == pat[0], 1 <= p <= 8
+  if (m > 8) {
+    uint64_t w;
+    __builtin_memcpy(&w, pat + 1, 8);
+    w ^= 0x0101010101010101ull * pat[0];
+    // The high bit of each byte that is zero, exactly (no carries between bytes).
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    same = ~(((w & kLow7) + kLow7) | w | kLow7);
+  } else {
+    same = 0;
+    for (size_t p = 1; p < m; ++p) same |= uint64_t{pat[p] == pat[0]} << (8 * p - 1);
+  }
+  for (; same != 0; same &= same - 1) {
+    const size_t p = (static_cast<size_t>(__builtin_ctzll(same)) + 1) / 8;
     if (CommonPrefix(d, pat + p, pat, m - p) == m - p) return p;
   }
   return 0;
 }
 
-// A text y[0, n), n <= 64, whose starts in `live` (bit c for start c) already
-// match the pattern's first byte, searched with words: a start c matches
-// where y[c + j] == pat[j] for 0 < j < p, p a period of the pattern, and the
-// text repeats itself by p from c + p to c + m (y[i] == y[i - p]). The last
-// is one word for the whole text, ANDed over the m - p positions of each
-// window by doubling. Some p + log(m) word steps, whatever the text.
-template <class D>
+// A text y[0, n), n no more than the bits of W, whose starts in `live` (bit c
+// for start c, all below 64) already match the pattern's first byte,
+// searched with words: a start c matches where y[c + j] == pat[j] for
+// 0 < j < p, p a period of the pattern, and the text repeats itself by p from
+// c + p to c + m (y[i] == y[i - p]). The last is one word W for the whole
+// text, ANDed over the m - p positions of each window by doubling. Some
+// p + log(m) word steps, whatever the text.
+template <class W, class D>
 JQX_INLINE size_t SearchShortInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
                                      size_t p, uint64_t live) {
   for (size_t j = 1; j < p; ++j) {
-    live &= ByteBits(d, y, n, pat[j]) >> j;
+    live &= static_cast<uint64_t>(ByteBits<W>(d, y, n, pat[j]) >> j);
     if (live == 0) return kNotFound;
   }
   // Bit c: y[c + p] == y[c]; n - p >= count >= N.
-  uint64_t repeats = EqualBits(d, y + p, y, n - p);
+  W repeats = EqualBits<W>(d, y + p, y, n - p);
   // All of bits [c, c + span) of repeats, for every c.
   const size_t span = m - p;
   size_t k = 1;
   for (; 2 * k <= span; k *= 2) repeats &= repeats >> k;
   if (k < span) repeats &= repeats >> (span - k);
-  live &= repeats;
+  live &= static_cast<uint64_t>(repeats);
   return live != 0 ? static_cast<size_t>(__builtin_ctzll(live)) : kNotFound;
+}
+
+// SearchShortInWords where the pattern has a period of at most kShortPeriod
+// (for a text over 64 bytes, at most 2: two words cost more than the steps
+// for a longer one), with the answer in *at; false when it has none.
+template <class D>
+JQX_INLINE bool SearchPeriodicInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
+                                      uint64_t live, size_t* at) {
+  const size_t p = ShortPeriod(d, pat, m);
+  if (p == 0 || (n > 64 && p > 2)) return false;
+  *at = n <= 64 ? SearchShortInWords<uint64_t>(d, y, n, pat, m, p, live)
+                : SearchShortInWords<TextWord>(d, y, n, pat, m, p, live);
+  return true;
 }
 
 // Starts [0, count) in K vectors of starts, the last one ending at count
@@ -336,15 +367,15 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
   }
 #endif
   if constexpr (kLaneBits && K * N <= 64) {
-    // A text of at most 64 bytes with many candidates and a short period:
-    // words (SearchShortInWords) rather than steps of vectors.
+    // Many candidates: words where the pattern's period is short, for a text
+    // of up to 64 bytes, and up to 128 where three or four vectors of starts
+    // would step (two words cost more than a step of two vectors).
     const size_t n = count + m - 1;
-    if (marked > limit && n <= 64) {
-      if (const size_t p = ShortPeriod(d, pat, m)) {
-        uint64_t starts = 0;
-        for (size_t w = 0; w < K; ++w) starts |= LanesOf(d, live[w]).bits << start[w];
-        return SearchShortInWords(d, hay, n, pat, m, p, starts);
-      }
+    if (marked > limit && (n <= 64 || (K >= 3 && n <= 8 * sizeof(TextWord)))) {
+      uint64_t starts = 0;
+      for (size_t w = 0; w < K; ++w) starts |= LanesOf(d, live[w]).bits << start[w];
+      size_t at;
+      if (SearchPeriodicInWords(d, hay, n, pat, m, starts, &at)) return at;
     }
   }
   if (marked <= limit) {

@@ -202,7 +202,8 @@ TEST_F(CopySearch, FindStringSearchesTheStoredBytes) {
 // lane a candidate, the last vector of starts overlapping the one before, a
 // pattern longer than the bytes compared for all starts at once, one whose
 // last byte is its first (so not a filter byte), a text that repeats with the
-// pattern's period but not its bytes ("abd" for "abc").
+// pattern's period but not its bytes ("abd" for "abc"), a pattern shorter than
+// a word.
 TEST_F(CopySearch, FindBytesOnShortPeriodicTexts) {
   struct Periodic {
     std::string unit;
@@ -216,8 +217,9 @@ TEST_F(CopySearch, FindBytesOnShortPeriodicTexts) {
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(unit[i % unit.size()]);
     return out;
   };
-  for (const Periodic& c : {Periodic{"a", 16, 16}, Periodic{"abc", 17, 17}, Periodic{"a", 40, 40},
-                            Periodic{"abc", 19, 19}, Periodic{"abc", 20, 20, "abd"}}) {
+  for (const Periodic& c :
+       {Periodic{"a", 16, 16}, Periodic{"abc", 17, 17}, Periodic{"a", 40, 40},
+        Periodic{"abc", 19, 19}, Periodic{"abc", 20, 20, "abd"}, Periodic{"ab", 7, 7}}) {
     const Bytes pattern = repeat(c.unit, c.m);
     REALmemoryBlock target = h().guarded_block(pattern);
     for (size_t n = c.m + 15; n <= c.m + 4 * 64 + 1; ++n) {
