@@ -262,11 +262,11 @@ JQX_INLINE W ByteBits(D d, const uint8_t* p, size_t len, uint8_t v) {
   return bits | W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + last), b)).bits} << last;
 }
 
-// The smallest period p <= kShortPeriod of pat[0, m) (pat[i] == pat[i - p]
-// for p <= i < m), or 0 when it has none that short. Only the p with
-// pat[p] == pat[0] are compared, found a word at a time.
+// The smallest period p <= most of pat[0, m) (pat[i] == pat[i - p] for
+// p <= i < m), most <= kShortPeriod, or 0 when it has none that short. Only
+// the p with pat[p] == pat[0] are compared, found a word at a time.
 template <class D>
-JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m) {
+JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m, size_t most) {
   static_assert(kShortPeriod == 8, "one word of pattern bytes after the first");
   uint64_t same;  // bit 8p - 1 for pat[p] == pat[0], 1 <= p <= 8
   if (m > 8) {
@@ -280,6 +280,7 @@ JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m) {
     same = 0;
     for (size_t p = 1; p < m; ++p) same |= uint64_t{pat[p] == pat[0]} << (8 * p - 1);
   }
+  if (most < kShortPeriod) same &= (uint64_t{1} << (8 * most)) - 1;
   for (; same != 0; same &= same - 1) {
     const size_t p = (static_cast<size_t>(__builtin_ctzll(same)) + 1) / 8;
     if (CommonPrefix(d, pat + p, pat, m - p) == m - p) return p;
@@ -318,11 +319,19 @@ JQX_INLINE size_t SearchShortInWords(D d, const uint8_t* y, size_t n, const uint
 template <class D>
 JQX_INLINE bool SearchPeriodicInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
                                       uint64_t live, size_t* at) {
-  const size_t p = ShortPeriod(d, pat, m);
-  if (p == 0 || (n > 64 && p > 2)) return false;
+  const size_t p = ShortPeriod(d, pat, m, n <= 64 ? kShortPeriod : 2);
+  if (p == 0) return false;
   *at = n <= 64 ? SearchShortInWords<uint64_t>(d, y, n, pat, m, p, live)
                 : SearchShortInWords<TextWord>(d, y, n, pat, m, p, live);
   return true;
+}
+
+// Bit start[w] + i for lane i of live[w] (all below 64).
+template <size_t K, class D, class Mask>
+JQX_INLINE uint64_t StartBits(D d, const Mask (&live)[K], const size_t (&start)[K]) {
+  uint64_t bits = 0;
+  for (size_t w = 0; w < K; ++w) bits |= LanesOf(d, live[w]).bits << start[w];
+  return bits;
 }
 
 // Starts [0, count) in K vectors of starts, the last one ending at count
@@ -366,16 +375,15 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
     for (size_t w = 0; w < K; ++w) marked += CountBits(LanesOf(d, live[w]).bits);
   }
 #endif
-  if constexpr (kLaneBits && K * N <= 64) {
-    // Many candidates: words where the pattern's period is short, for a text
-    // of up to 64 bytes, and up to 128 where three or four vectors of starts
-    // would step (two words cost more than a step of two vectors).
+  if constexpr (kLaneBits && K >= 3 && K * N <= 64) {
+    // Many candidates in three or four vectors of starts: words where the
+    // pattern's period is short, for a text of up to 128 bytes. (One or two
+    // vectors step for less than the words cost, unless the starts outlive
+    // many steps.)
     const size_t n = count + m - 1;
-    if (marked > limit && (n <= 64 || (K >= 3 && n <= 8 * sizeof(TextWord)))) {
-      uint64_t starts = 0;
-      for (size_t w = 0; w < K; ++w) starts |= LanesOf(d, live[w]).bits << start[w];
+    if (marked > limit && n <= 8 * sizeof(TextWord)) {
       size_t at;
-      if (SearchPeriodicInWords(d, hay, n, pat, m, starts, &at)) return at;
+      if (SearchPeriodicInWords(d, hay, n, pat, m, StartBits(d, live, start), &at)) return at;
     }
   }
   if (marked <= limit) {
