@@ -17,8 +17,13 @@ Of every row the fastest plugin and the fastest anchor time over all rounds
 and repetitions stand; the ratio is anchor time / plugin time (above 1: the
 plugin is faster).
 
-Prints, per level, each target with its figure, and writes to DIR (default
-build/bench/levels): levels.json (the times), levels.md (the targets),
+Prints, per level, each target with its figure, then what the services leave:
+the "Bound." rows (the method's host calls before its own anchor, against
+that anchor alone: the most any method making those calls can reach) and
+the one-block floor whose two answers are used, in units of memcpy(64 B),
+each beside the method's own figure and its target. Writes to DIR (default
+build/bench/levels): levels.json (the times), levels.md (the targets, then
+the bounds),
 speed.md (the ratios of a few rows per size and level) and levels.svg (ratio
 to the anchor per target and level, each bar's target as a tick). --from redraws from a saved levels.json without running anything.
 """
@@ -196,6 +201,66 @@ def table(data, levels):
     return "\n".join(lines) + "\n", met
 
 
+# What the services leave: (label, bound row, the method's row, size, target).
+# A "ratio" target compares the ratios to the same anchor; "memcpy" the time
+# in units of memcpy(64 B).
+BOUNDS = [
+    ("`FindByteJQX`: its calls, then glibc's memchr", "Bound.FindByteJQX", "FindByteJQX",
+     "4096", "ratio", 0.95),
+    ("`MinJQX` (UInt8): its calls, then the plain loop", "Bound.MinJQX/u8", "MinJQX/u8", "4096",
+     "ratio", 1.0),
+    ("`BitwiseXOrJQX`: its calls, then the plain loop", "Bound.BitwiseXOrJQX", "BitwiseXOrJQX",
+     "4096", "ratio", 1.0),
+    ("`EndianU32_BtoNJQX`: its calls, then the plain loop", "Bound.EndianU32_BtoNJQX",
+     "EndianU32_BtoNJQX", "4096", "ratio", 1.0),
+    ("`BytesEqualJQX`: its calls, then glibc's memcmp", "Bound.BytesEqualJQX", "BytesEqualJQX",
+     "4096", "ratio", 0.95),
+    ("`CopyByteToUShortJQX` (257): its calls, then the plain loop",
+     "Bound.CopyByteToUShortJQX/257", "CopyByteToUShortJQX/257", "4096", "ratio", 1.0),
+    ("`FindByteJQX`: its two calls, both answers used", "Floor.FindByteJQX", "FindByteJQX", "64",
+     "memcpy", 2.5),
+    ("`MinJQX` (UInt8): its calls, then the plain loop", "Bound.MinJQX/u8", "MinJQX/u8", "64",
+     "memcpy", 2.5),
+]
+
+
+def bound_ratio(level, row, size):
+    """Where the row's bar would end at its bound: the bound's own ratio for
+    a ratio target, the row's anchor over the floor's time for a memcpy one;
+    None without a bound for the row."""
+    for _, bound, r, n, kind, _ in BOUNDS:
+        if r != row or n != size:
+            continue
+        b, t = level["rows"].get(f"{bound}/{n}"), level["rows"].get(f"{row}/{n}")
+        if b is None or t is None:
+            return None
+        return b[1] / b[0] if kind == "ratio" else t[1] / b[0]
+    return None
+
+
+def bounds_table(data, levels):
+    """Per level, the bound (the stand-in with the method's host calls) and
+    the method's own figure, in the target's terms."""
+    lines = ["| stand-in | size | target | " + " | ".join(f"{l}: bound, method" for l in levels)
+             + " |", "|---|---|---|" + "---|" * len(levels)]
+    for label, bound, row, size, kind, target in BOUNDS:
+        cells = []
+        for l in levels:
+            rows = data.get(l, {}).get("rows", {})
+            b, r = rows.get(f"{bound}/{size}"), rows.get(f"{row}/{size}")
+            m = memcpy64(data[l]) if l in data else None
+            if b is None or r is None or (kind == "memcpy" and m is None):
+                cells.append("")
+            elif kind == "ratio":
+                cells.append(f"{b[1] / b[0]:.2f}, {r[1] / r[0]:.2f}")
+            else:
+                cells.append(f"{b[0] / m:.2f}, {r[0] / m:.2f}")
+        if any(cells):
+            need = f">= {target:g}" if kind == "ratio" else f"<= {target:g}x memcpy(64 B)"
+            lines.append(f"| {label} | {SIZES[size]} | {need} | " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n" if len(lines) > 2 else ""
+
+
 # The speed table's rows: (label, anchor, row).
 SPEED_ROWS = [
     ("`FindByteJQX`", "memchr", "FindByteJQX"),
@@ -246,7 +311,8 @@ COLOURS = {"sse2": "#d95f02", "avx2": "#1b9e77", "avx512": "#7570b3"}
 def svg(data, levels):
     """One row per target, one bar per level: the ratio to the row's anchor on
     a log scale, the ratio that meets the target as a black tick on the bar,
-    the bar full where the target is met and pale where not."""
+    the bar full where the target is met and pale where not; where the row
+    has a bound (bounds_table), a red tick where its services leave it."""
     rows = []
     for t in targets():
         es = [(l, evaluate(data[l], t)) for l in levels if l in data]
@@ -270,8 +336,8 @@ def svg(data, levels):
     for i, l in enumerate(levels):
         out.append(f'<rect x="{10 + i * 90}" y="28" width="12" height="10" '
                    f'fill="{COLOURS[l]}"/><text x="{26 + i * 90}" y="37">{l}</text>')
-    out.append(f'<text x="{10 + len(levels) * 90}" y="37">pale: not met; at 8 threads the bar '
-               'is the scaling over its anchor\'s</text>')
+    out.append(f'<text x="{10 + len(levels) * 90}" y="37">pale: not met; red tick: the most its '
+               'host calls leave; at 8 threads the bar is the scaling over its anchor\'s</text>')
     for v in (0.1, 0.2, 0.5, 1, 2, 5, 10):
         stroke = "#000" if v == 1 else "#ccc"
         out.append(f'<line x1="{x(v):.1f}" y1="{top - 8}" x2="{x(v):.1f}" y2="{height - 60}" '
@@ -294,6 +360,10 @@ def svg(data, levels):
                        f'height="{bar - 1}" fill="{COLOURS[l]}" fill-opacity="{op}"/>')
             out.append(f'<line x1="{x(need_ratio):.1f}" y1="{y - 1}" x2="{x(need_ratio):.1f}" '
                        f'y2="{y + bar}" stroke="#000" stroke-width="1.5"/>')
+            b = bound_ratio(data[l], t[1], t[2]) if t[3] != "threads" else None
+            if b is not None:
+                out.append(f'<line x1="{x(b):.1f}" y1="{y - 1}" x2="{x(b):.1f}" '
+                           f'y2="{y + bar}" stroke="#d00" stroke-width="1.5"/>')
             if ratio > hi:
                 out.append(f'<text x="{x(hi) + 4:.1f}" y="{y + bar - 1}">{ratio:.0f}</text>')
             y += bar
@@ -343,6 +413,9 @@ def main():
         with open(os.path.join(out, "levels.json"), "w") as f:
             json.dump(data, f, indent=1, sort_keys=True)
     md, met = table(data, levels)
+    bounds = bounds_table(data, levels)
+    if bounds:
+        md += "\nWhat the services leave:\n\n" + bounds
     with open(os.path.join(out, "levels.md"), "w") as f:
         f.write(md)
     with open(os.path.join(out, "levels.svg"), "w") as f:

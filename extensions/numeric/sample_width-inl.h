@@ -118,6 +118,16 @@ JQX_INLINE void NarrowLoop(D d, const uint8_t* src, uint8_t* dst, size_t count, 
       Stream(d, dst + i + N, r1);
     }
     Fence(d);
+  } else if constexpr (N == 64 && K == Divider::kHighByte) {
+    // The high bytes are one permutation a vector: two a step keep the
+    // loop's own instructions from deciding its speed (12.8 against 13.8 ns
+    // for 2048 samples on the development machine).
+    for (; i + 2 * N <= count; i += 2 * N) {
+      const auto r0 = NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift);
+      const auto r1 = NarrowVector<K, kMask>(d, src + 2 * i + 2 * N, mul, post, low, shift);
+      StoreU(d, dst + i, r0);
+      StoreU(d, dst + i + N, r1);
+    }
   }
   for (; i + N <= count; i += N) {
     StoreU(d, dst + i, NarrowVector<K, kMask>(d, src + 2 * i, mul, post, low, shift));

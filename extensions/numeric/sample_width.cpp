@@ -43,9 +43,9 @@ bool FitsBlock(REALmemoryBlock mb, int64_t offset, int64_t count, unsigned width
 
 // Both copy methods after their nil-receiver checks: the data addresses, the
 // ranges, then the kernel. `narrowing` reads 16-bit samples and writes bytes.
-// Inlined into each method, which then asks nothing of `narrowing`.
+// Every refusal, the trace lines and the calls that move nothing.
 template <bool narrowing>
-inline __attribute__((always_inline)) void CopySamples(const char* method, REALmemoryBlock mb,
+__attribute__((noinline, cold)) void CopySamplesInFull(const char* method, REALmemoryBlock mb,
                                                        REALmemoryBlock dest, int64_t sourceOffset,
                                                        int64_t destinationOffset, int64_t byteCount,
                                                        int64_t divisor) {
@@ -61,17 +61,86 @@ inline __attribute__((always_inline)) void CopySamples(const char* method, REALm
       return;
     }
     constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
-    const uint8_t* from = sp + sourceOffset;
-    uint8_t* to = dp + destinationOffset;
-    const auto n = static_cast<size_t>(byteCount);
-    // Without the closing log line the kernel's return is the method's.
-    if (!DebugOn()) return convert(from, to, n, divisor);
-    convert(from, to, n, divisor);
+    convert(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(byteCount), divisor);
   }
   if (DebugOn()) {
     LogMessageX("%s%s", kLogPrefix,
                 narrowing ? "CopyUShortToByteJQX end" : "CopyByteToUShortJQX end");
   }
+}
+
+// The rest of a call whose source range is settled and whose dest range does
+// not fit a known size: dest's address nil, the range refused, or a block of
+// unknown size, which is trusted.
+template <bool narrowing>
+__attribute__((noinline, cold)) void CopySamplesToUnsettled(REALmemoryBlock dest,
+                                                            const uint8_t* from,
+                                                            int64_t destinationOffset,
+                                                            int64_t byteCount, int64_t divisor) {
+  auto* dp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest));
+  if (dp == nullptr) return NilBlock("dp", "Destination Memoryblock is nil");
+  if (!FitsBlock(dest, destinationOffset, byteCount, narrowing ? 0 : 1, "DestinationOffset",
+                 narrowing ? "CopyUShortToByteJQX" : "CopyByteToUShortJQX")) {
+    return;
+  }
+  constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
+  convert(from, dp + destinationOffset, static_cast<size_t>(byteCount), divisor);
+}
+
+// The whole call, traced or not, from its entry lines on.
+template <bool narrowing>
+__attribute__((noinline, cold)) void CopyInFull(REALmemoryBlock mb, REALmemoryBlock dest,
+                                                int64_t sourceOffset, int64_t destinationOffset,
+                                                int64_t byteCount, int64_t divisor) {
+  const char* method = narrowing ? "CopyUShortToByteJQX" : "CopyByteToUShortJQX";
+  if (DebugOn()) {
+    TraceEntry(narrowing ? "CopyUShortToByteJQX start" : "CopyByteToUShortJQX start", mb, dest,
+               sourceOffset, destinationOffset, byteCount, divisor);
+  }
+  if constexpr (narrowing) {
+    if (mb == nullptr) return NilBlock("source", "Source Memoryblock is nil");
+    if (dest == nullptr) return NilBlock("dest", "Destination Memoryblock is nil");
+  } else if (mb == nullptr || dest == nullptr) {
+    if (DebugOn()) LogMessageX("%s%s", kLogPrefix, "CopyByteToUShortJQX end");
+    return;
+  }
+  CopySamplesInFull<narrowing>(method, mb, dest, sourceOffset, destinationOffset, byteCount,
+                               divisor);
+}
+
+// A call that moves samples, without tracing, asks for each block's size
+// just before its address: the receiver's size and address, then dest's.
+// Fewer values then live across the host calls, so fewer are saved around
+// them (at 4 KiB those stores queue behind the kernel's). The checks keep
+// their order: the addresses before either range, the receiver's before
+// dest's. Anything but a source range inside a known block starts again in
+// full.
+template <bool narrowing>
+inline __attribute__((always_inline)) void CopySamples(REALmemoryBlock mb, REALmemoryBlock dest,
+                                                       int64_t sourceOffset,
+                                                       int64_t destinationOffset, int64_t byteCount,
+                                                       int64_t divisor) {
+  constexpr unsigned sourceShift = narrowing ? 1 : 0;
+  if (DebugOn() || mb == nullptr || dest == nullptr || byteCount <= 0 ||
+      !jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), sourceOffset, byteCount, sourceShift))
+      [[unlikely]] {
+    return CopyInFull<narrowing>(mb, dest, sourceOffset, destinationOffset, byteCount, divisor);
+  }
+  auto* sp = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(mb));
+  if (sp == nullptr) [[unlikely]] {
+    return NilBlock("sp", "Source Memoryblock is nil");
+  }
+  const uint8_t* from = sp + sourceOffset;
+  if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(dest), destinationOffset, byteCount,
+                                1 - sourceShift)) [[unlikely]] {
+    return CopySamplesToUnsettled<narrowing>(dest, from, destinationOffset, byteCount, divisor);
+  }
+  auto* dp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest));
+  if (dp == nullptr) [[unlikely]] {
+    return NilBlock("dp", "Destination Memoryblock is nil");
+  }
+  constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
+  return convert(from, dp + destinationOffset, static_cast<size_t>(byteCount), divisor);
 }
 
 }  // namespace
@@ -88,26 +157,10 @@ void Convert12BitTo8Bit(REALmemoryBlock mb, int64_t width) {
 
 void CopyByteToUShortJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
                          int64_t destinationOffset, int64_t byteCount, int64_t divisor) {
-  if (DebugOn()) {
-    TraceEntry("CopyByteToUShortJQX start", mb, dest, sourceOffset, destinationOffset, byteCount,
-               divisor);
-  }
-  if (mb == nullptr || dest == nullptr) {
-    if (DebugOn()) LogMessageX("%s%s", kLogPrefix, "CopyByteToUShortJQX end");
-    return;
-  }
-  CopySamples<false>("CopyByteToUShortJQX", mb, dest, sourceOffset, destinationOffset, byteCount,
-                     divisor);
+  CopySamples<false>(mb, dest, sourceOffset, destinationOffset, byteCount, divisor);
 }
 
 void CopyUShortToByteJQX(REALmemoryBlock mb, REALmemoryBlock dest, int64_t sourceOffset,
                          int64_t destinationOffset, int64_t byteCount, int64_t divisor) {
-  if (DebugOn()) {
-    TraceEntry("CopyUShortToByteJQX start", mb, dest, sourceOffset, destinationOffset, byteCount,
-               divisor);
-  }
-  if (mb == nullptr) return NilBlock("source", "Source Memoryblock is nil");
-  if (dest == nullptr) return NilBlock("dest", "Destination Memoryblock is nil");
-  CopySamples<true>("CopyUShortToByteJQX", mb, dest, sourceOffset, destinationOffset, byteCount,
-                    divisor);
+  CopySamples<true>(mb, dest, sourceOffset, destinationOffset, byteCount, divisor);
 }

@@ -412,6 +412,46 @@ TEST_F(SampleWidthTest, RangesOutsideKnownBlocksAreRefused) {
   Bytes foreign = Samples({0x0102, 0x0304});
   to_byte()(h().foreign_block(foreign.data()), dst, 0, 0, 2, 256);
   EXPECT_BYTES_EQ(h().bytes(dst), (Bytes{0x01, 0x03, 0xEE, 0xEE}));
+  Bytes wide(6, 0x5A);
+  to_ushort()(dst, h().foreign_block(wide.data()), 1, 0, 2, 257);
+  EXPECT_FALSE(h().take_exception());
+  EXPECT_BYTES_EQ(wide, (Bytes{0x03, 0x03, 0xEE, 0xEE, 0x5A, 0x5A}));
+}
+
+// With several faults in one call the first in this order is raised: the
+// receiver's data, dest's data, the source range, the destination range.
+TEST_F(SampleWidthTest, TheFirstFaultIsTheOneRaised) {
+  auto src = h().guarded_block(8, 0x11);
+  auto dst = h().guarded_block(8, 0xEE);
+  auto dataless = h().dataless_block(8);
+  const std::string kSourceNil = "Source Memoryblock is nil";
+  const std::string kDestNil = "Destination Memoryblock is nil";
+  const std::string kSourceRange =
+      "The parameter SourceOffset to method CopyUShortToByteJQX is too big. Range is 0 to 7, "
+      "but value is 9.";
+  const std::string kDestRange =
+      "The parameter DestinationOffset to method CopyUShortToByteJQX is too big. Range is 0 to "
+      "7, but value is 9.";
+  const struct {
+    REALmemoryBlock from, to;
+    int64_t sourceOffset, destinationOffset;
+    const char* type;
+    const std::string& message;
+  } cases[] = {
+      {dataless, dataless, 9, 9, "NilObjectException", kSourceNil},
+      {dataless, dst, 0, 9, "NilObjectException", kSourceNil},
+      {src, dataless, 9, 9, "NilObjectException", kDestNil},
+      {src, dataless, 0, 9, "NilObjectException", kDestNil},
+      {src, dataless, 9, 0, "NilObjectException", kDestNil},
+      {src, dst, 9, 9, "OutOfBoundsException", kSourceRange},
+      {src, dst, 0, 9, "OutOfBoundsException", kDestRange},
+  };
+  for (const auto& c : cases) {
+    to_byte()(c.from, c.to, c.sourceOffset, c.destinationOffset, 1, 1);
+    EXPECT_TRUE(TookException(c.type, c.message))
+        << c.sourceOffset << " " << c.destinationOffset << " " << c.message;
+  }
+  EXPECT_BYTES_EQ(h().bytes(dst), Bytes(8, 0xEE));
 }
 
 TEST_F(SampleWidthTest, TraceLinesFollowDebugging) {
