@@ -87,6 +87,45 @@ JQX_INLINE void MinMaxLoop(D d, uint8_t* dst, const uint8_t* a, const uint8_t* b
   }
 }
 
+// 64-bit lanes below AVX2, short of the streamed sizes: SSE has no 64-bit
+// compare, and the one built from 32-bit ones (eight instructions, then the
+// select) takes half as long again over 4 KiB as a compare and a
+// conditional move per element in general registers. True for X128 at the
+// SSE levels only.
+template <class D, class T>
+constexpr bool MinMaxInWords() {
+  return sizeof(T) == 8 && D::kBytes == 16 &&
+         (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3 || D::kLevel == simd::kSSE41);
+}
+
+// The element at byte offset o.
+template <class T, bool kMax>
+JQX_INLINE void MinMaxWord(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t o) {
+  T x, y;
+  std::memcpy(&x, a + o, sizeof(T));
+  std::memcpy(&y, b + o, sizeof(T));
+  const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
+  std::memcpy(dst + o, &r, sizeof(T));
+}
+
+// Elements [0, count) four a step, each stored before the next is read:
+// any overlap gets the ascending loop's result.
+template <class T, bool kMax>
+JQX_INLINE void MinMaxWords(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t count) {
+  constexpr size_t kStep = 4 * sizeof(T);
+  size_t o = 0;
+  if (count >= 4) {
+    for (const size_t last = (count - 4) * sizeof(T); o <= last; o += kStep) {
+      MinMaxWord<T, kMax>(dst, a, b, o);
+      MinMaxWord<T, kMax>(dst, a, b, o + sizeof(T));
+      MinMaxWord<T, kMax>(dst, a, b, o + 2 * sizeof(T));
+      MinMaxWord<T, kMax>(dst, a, b, o + 3 * sizeof(T));
+      JQX_KEEP_SCALAR(o);
+    }
+  }
+  MinMaxElements<T, kMax>(dst, a, b, o / sizeof(T), count);
+}
+
 // Large destinations are written past the caches from their first vector
 // boundary on; a destination inside a source after its start takes the
 // element loop, which alone gives the ascending loop's result there.
@@ -96,6 +135,12 @@ template <class T, bool kMax>
 struct MinMaxEntry {
   static bool Run(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t whole) {
     const size_t count = whole / sizeof(T), bytes = count * sizeof(T);
+    if constexpr (MinMaxInWords<D, T>()) {
+      if (bytes < numeric_internal::kStreamFrom) {
+        MinMaxWords<T, kMax>(dst, a, b, count);
+        return true;
+      }
+    }
     if (!MayReadAhead(dst, a, bytes) || !MayReadAhead(dst, b, bytes)) {
       return Ascending(dst, a, b, count);
     }
