@@ -179,7 +179,9 @@ __attribute__((noinline)) size_t SearchAfterHandover(const uint8_t* hay, size_t 
 // kShortSteps bytes are compared one by one, and so are all of them when
 // they are few. At most kShortSteps steps for each of these few vectors
 // and one comparison for each start, whatever the text: no allowance, no
-// two-way set-up, which would cost more than the whole text.
+// two-way set-up, which would cost more than the whole text. A text of at
+// most 128 bytes whose pattern has a short period is searched in words
+// instead (SearchShortInWords), where the vectors' marks are one bit a lane.
 
 inline constexpr size_t kShortVectors = 4;    // vectors of starts at most
 inline constexpr size_t kShortSteps = 32;     // pattern bytes compared for all starts
@@ -212,6 +214,19 @@ JQX_INLINE size_t CountBits(uint64_t x) {
 #endif
 }
 
+// On x86-64 a vector's lanes are one bit each in LanesOf, so the marks of a
+// text of up to 128 bytes fit two words (see SearchShortInWords).
+#if defined(__x86_64__)
+inline constexpr bool kLaneBits = true;
+using TextWord = unsigned __int128;
+#else
+inline constexpr bool kLaneBits = false;
+using TextWord = uint64_t;
+#endif
+// Periods tried for the word search: with a longer one, few starts pass the
+// filter (they repeat only every period), and the starts are compared instead.
+inline constexpr size_t kShortPeriod = 8;
+
 // The descriptor's Set1<T> and Eq<T> are found by argument-dependent lookup
 // where a vector engine instantiates the search below; these declarations,
 // never defined, only make the names known as templates before the
@@ -220,6 +235,104 @@ template <class T>
 void Set1();
 template <class T>
 void Eq();
+
+// Bit i set where a[i] == b[i], for i < len, N <= len <= the bits of W (N
+// the width).
+template <class W, class D>
+JQX_INLINE W EqualBits(D d, const uint8_t* a, const uint8_t* b, size_t len) {
+  constexpr size_t N = D::kBytes;
+  W bits = 0;
+  size_t i = 0;
+  for (; i + N < len; i += N) {
+    bits |= W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + i), LoadU(d, b + i))).bits} << i;
+  }
+  const size_t last = len - N;
+  return bits | W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, a + last), LoadU(d, b + last))).bits} << last;
+}
+
+// Bit i set where p[i] == v, for i < len, N <= len <= the bits of W.
+template <class W, class D>
+JQX_INLINE W ByteBits(D d, const uint8_t* p, size_t len, uint8_t v) {
+  constexpr size_t N = D::kBytes;
+  const auto b = Set1<uint8_t>(d, v);
+  W bits = 0;
+  size_t i = 0;
+  for (; i + N < len; i += N) bits |= W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + i), b)).bits} << i;
+  const size_t last = len - N;
+  return bits | W{LanesOf(d, Eq<uint8_t>(d, LoadU(d, p + last), b)).bits} << last;
+}
+
+// The smallest period p <= most of pat[0, m) (pat[i] == pat[i - p] for
+// p <= i < m), most <= kShortPeriod, or 0 when it has none that short. Only
+// the p with pat[p] == pat[0] are compared, found a word at a time.
+template <class D>
+JQX_INLINE size_t ShortPeriod(D d, const uint8_t* pat, size_t m, size_t most) {
+  static_assert(kShortPeriod == 8, "one word of pattern bytes after the first");
+  uint64_t same;  // bit 8p - 1 for pat[p] == pat[0], 1 <= p <= 8
+  if (m > 8) {
+    uint64_t w;
+    __builtin_memcpy(&w, pat + 1, 8);
+    w ^= 0x0101010101010101ull * pat[0];
+    // The high bit of each byte that is zero, exactly (no carries between bytes).
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    same = ~(((w & kLow7) + kLow7) | w | kLow7);
+  } else {
+    same = 0;
+    for (size_t p = 1; p < m; ++p) same |= uint64_t{pat[p] == pat[0]} << (8 * p - 1);
+  }
+  if (most < kShortPeriod) same &= (uint64_t{1} << (8 * most)) - 1;
+  for (; same != 0; same &= same - 1) {
+    const size_t p = (static_cast<size_t>(__builtin_ctzll(same)) + 1) / 8;
+    if (CommonPrefix(d, pat + p, pat, m - p) == m - p) return p;
+  }
+  return 0;
+}
+
+// A text y[0, n), n no more than the bits of W, whose starts in `live` (bit c
+// for start c, all below 64) already match the pattern's first byte,
+// searched with words: a start c matches where y[c + j] == pat[j] for
+// 0 < j < p, p a period of the pattern, and the text repeats itself by p from
+// c + p to c + m (y[i] == y[i - p]). The last is one word W for the whole
+// text, ANDed over the m - p positions of each window by doubling. Some
+// p + log(m) word steps, whatever the text.
+template <class W, class D>
+JQX_INLINE size_t SearchShortInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
+                                     size_t p, uint64_t live) {
+  for (size_t j = 1; j < p; ++j) {
+    live &= static_cast<uint64_t>(ByteBits<W>(d, y, n, pat[j]) >> j);
+    if (live == 0) return kNotFound;
+  }
+  // Bit c: y[c + p] == y[c]; n - p >= count >= N.
+  W repeats = EqualBits<W>(d, y + p, y, n - p);
+  // All of bits [c, c + span) of repeats, for every c.
+  const size_t span = m - p;
+  size_t k = 1;
+  for (; 2 * k <= span; k *= 2) repeats &= repeats >> k;
+  if (k < span) repeats &= repeats >> (span - k);
+  live &= static_cast<uint64_t>(repeats);
+  return live != 0 ? static_cast<size_t>(__builtin_ctzll(live)) : kNotFound;
+}
+
+// SearchShortInWords where the pattern has a period of at most kShortPeriod
+// (for a text over 64 bytes, at most 2: two words cost more than the steps
+// for a longer one), with the answer in *at; false when it has none.
+template <class D>
+JQX_INLINE bool SearchPeriodicInWords(D d, const uint8_t* y, size_t n, const uint8_t* pat, size_t m,
+                                      uint64_t live, size_t* at) {
+  const size_t p = ShortPeriod(d, pat, m, n <= 64 ? kShortPeriod : 2);
+  if (p == 0) return false;
+  *at = n <= 64 ? SearchShortInWords<uint64_t>(d, y, n, pat, m, p, live)
+                : SearchShortInWords<TextWord>(d, y, n, pat, m, p, live);
+  return true;
+}
+
+// Bit start[w] + i for lane i of live[w] (all below 64).
+template <size_t K, class D, class Mask>
+JQX_INLINE uint64_t StartBits(D d, const Mask (&live)[K], const size_t (&start)[K]) {
+  uint64_t bits = 0;
+  for (size_t w = 0; w < K; ++w) bits |= LanesOf(d, live[w]).bits << start[w];
+  return bits;
+}
 
 // Starts [0, count) in K vectors of starts, the last one ending at count
 // (it overlaps starts the one before settled, which it finds unmatched).
@@ -262,6 +375,17 @@ JQX_INLINE size_t SearchShortVectors(D d, const uint8_t* hay, size_t count, cons
     for (size_t w = 0; w < K; ++w) marked += CountBits(LanesOf(d, live[w]).bits);
   }
 #endif
+  if constexpr (kLaneBits && K >= 3 && K * N <= 64) {
+    // Many candidates in three or four vectors of starts: words where the
+    // pattern's period is short, for a text of up to 128 bytes. (One or two
+    // vectors step for less than the words cost, unless the starts outlive
+    // many steps.)
+    const size_t n = count + m - 1;
+    if (marked > limit && n <= 8 * sizeof(TextWord)) {
+      size_t at;
+      if (SearchPeriodicInWords(d, hay, n, pat, m, StartBits(d, live, start), &at)) return at;
+    }
+  }
   if (marked <= limit) {
     for (size_t w = 0; w < K; ++w) {
       auto lanes = LanesOf(d, live[w]);

@@ -102,9 +102,9 @@ void MoveCached(uint8_t* d, const uint8_t* s, size_t n) {
 
 // memset with the level's own vectors, for n of at least two steps (shorter
 // ones go to memset): the first and the last vector unaligned, the middle
-// four aligned vectors a step.
-template <class D>
-void FillCached(uint8_t* d, uint8_t b, size_t n) {
+// four aligned vectors a step, streamed past the caches when kStream.
+template <bool kStream, class D>
+JQX_INLINE void FillInSteps(uint8_t* d, uint8_t b, size_t n) {
   const D v;
   constexpr size_t N = D::kBytes, kStep = 4 * N;
   if (n < 2 * kStep) return static_cast<void>(std::memset(d, b, n));
@@ -112,11 +112,24 @@ void FillCached(uint8_t* d, uint8_t b, size_t n) {
   StoreU(v, d, x);
   size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
   for (; n - N - i >= kStep; i += kStep) {
-    StoreU(v, d + i, x);
-    StoreU(v, d + i + N, x);
-    StoreU(v, d + i + 2 * N, x);
-    StoreU(v, d + i + 3 * N, x);
+    Put<kStream>(v, d + i, x);
+    Put<kStream>(v, d + i + N, x);
+    Put<kStream>(v, d + i + 2 * N, x);
+    Put<kStream>(v, d + i + 3 * N, x);
   }
+  if constexpr (kStream) Fence(v);
   for (; i < n - N; i += N) StoreU(v, d + i, x);
   StoreU(v, d + n - N, x);
+}
+
+template <class D>
+void FillCached(uint8_t* d, uint8_t b, size_t n) {
+  FillInSteps<false, D>(d, b, n);
+}
+
+// memset past the caches, for the head of fills larger than the largest
+// cache.
+template <class D>
+void FillAround(uint8_t* d, uint8_t b, size_t n) {
+  FillInSteps<true, D>(d, b, n);
 }

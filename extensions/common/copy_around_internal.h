@@ -25,6 +25,11 @@ struct CopyAroundKernels {
   // memmove and memset with the level's own vectors, through the caches.
   void (*move_cached)(uint8_t* d, const uint8_t* s, size_t n);
   void (*fill_cached)(uint8_t* d, uint8_t b, size_t n);
+  // memset with streaming stores for the aligned middle; FillBytes gives it
+  // the head of fills of at least fill_from bytes (SIZE_MAX: never) and
+  // writes their last fill_from / 2 bytes through the caches.
+  void (*fill)(uint8_t* d, uint8_t b, size_t n);
+  size_t fill_from;
   // From kNeverOwnBelow bytes up to below these, those two beat memmove and
   // memset (0: never).
   size_t copy_cached_below;
@@ -55,11 +60,20 @@ inline void MoveBytes(void* d, const void* s, size_t n) {
   std::memmove(d, s, n);
 }
 
-// memset, with the level's own vectors where they beat it.
+// memset, with the level's own vectors where they beat it. Past the largest
+// cache only the end of a fill can stay cached, as memset leaves it: the head
+// is streamed past the caches, so that it evicts nothing on its way (the
+// block's own end from an earlier fill among what it would), and the last
+// half cache's worth goes through memset.
 inline void FillBytes(uint8_t* d, uint8_t b, size_t n) {
   if (n >= kNeverOwnBelow) {
     const CopyAroundKernels& k = CopiesAround();
     if (n < k.fill_cached_below) return k.fill_cached(d, b, n);
+    if (n >= k.fill_from) {
+      const size_t head = n - k.fill_from / 2;
+      k.fill(d, b, head);
+      return static_cast<void>(std::memset(d + head, b, n - head));
+    }
   }
   std::memset(d, b, n);
 }

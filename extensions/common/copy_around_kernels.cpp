@@ -14,6 +14,8 @@ const CopyAroundKernels kPortable = {.move = &Move,
                                      .from = SIZE_MAX,
                                      .move_cached = &Move,
                                      .fill_cached = &Fill,
+                                     .fill = &Fill,
+                                     .fill_from = SIZE_MAX,
                                      .copy_cached_below = 0,
                                      .fill_cached_below = 0};
 }  // namespace

@@ -27,6 +27,8 @@ const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
       .from = simd::LargestCacheBytes() != 0 ? simd::LargestCacheBytes() : SIZE_MAX,
       .move_cached = &neon::MoveCached<neon::D>,
       .fill_cached = &neon::FillCached<neon::D>,
+      .fill = &neon::FillAround<neon::D>,
+      .fill_from = SIZE_MAX,
       .copy_cached_below = 0,
       .fill_cached_below = 0,
   };

@@ -62,13 +62,15 @@ size_t FillCachedBelow() { return simd::VectorsBeatStringCopies() ? simd::CacheB
 
 const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
   // 16-byte stores do not beat the string instructions (0.6 to 0.93 of them
-  // from 4 KiB to 16 MiB on the development machine): the C library's copies
-  // and fills stay.
+  // from 4 KiB to 16 MiB on the development machine): inside the largest
+  // cache the C library's copies and fills stay.
   static const CopyAroundKernels kSse2 = {
       .move = &sse2::MoveAround<sse2::D>,
       .from = From(),
       .move_cached = &sse2::MoveCached<sse2::D>,
       .fill_cached = &sse2::FillCached<sse2::D>,
+      .fill = &sse2::FillAround<sse2::D>,
+      .fill_from = From(),
       .copy_cached_below = 0,
       .fill_cached_below = 0,
   };
@@ -77,6 +79,8 @@ const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
       .from = From(),
       .move_cached = &avx2::MoveCached<avx2::D>,
       .fill_cached = &avx2::FillCached<avx2::D>,
+      .fill = &avx2::FillAround<avx2::D>,
+      .fill_from = From(),
       .copy_cached_below = CopyCachedBelow(),
       .fill_cached_below = FillCachedBelow(),
   };
@@ -86,6 +90,8 @@ const CopyAroundKernels* CopyAroundVectorKernels(simd::Level level) {
       .from = From(),
       .move_cached = &avx512::MoveCached<avx512::D>,
       .fill_cached = &avx512::FillCached<avx512::D>,
+      .fill = &avx512::FillAround<avx512::D>,
+      .fill_from = From(),
       .copy_cached_below = CopyCachedBelow(),
       .fill_cached_below = FillCachedBelow(),
   };

@@ -1,6 +1,9 @@
 // The reversal and the unit swaps over a vector descriptor D. Included by
-// swap_x86.cpp and swap_neon.cpp inside each target's namespace; includes
-// only the in-place map it shares with the invert, and has no include guard.
+// swap_x86-inl.h and swap_neon.cpp inside each target's namespace, after
+// they define kCheapLoadReversed<D> (whether LoadReversed(d, p), a vector's
+// bytes in reverse order as loaded from p, is defined and costs less than a
+// load and ReverseBytes); includes only the in-place map it shares with the
+// invert, and has no include guard.
 
 #include "extensions/common/swap_map-inl.h"
 
@@ -19,16 +22,44 @@ JQX_INLINE void ReverseFourVectors(D d, uint8_t* p, size_t i, size_t j) {
   StoreU(d, p + j - 2 * N, ReverseBytes(d, a1));
 }
 
-// The loop for a range with n >= 0 bytes: two pairs of vectors a step while
-// more than four vectors remain, so that the windows are disjoint; what is
-// left, up to four vectors, is done in one step, the four vectors overlapping
-// (more than two left), a front and a back one (one to two; exactly one is
-// reversed alone); less than a vector goes to the half-width descriptor or
-// the scalar steps.
+// Four vectors from the front of [i, j) exchanged with four from the back,
+// j - i >= 8 vectors. The outermost vector of each side is reversed as it is
+// loaded (LoadReversed), the others after: where the load can do part of the
+// work, as with 32-byte vectors, that spreads the step over the load and the
+// shuffle units.
+template <class D>
+JQX_INLINE void ReverseEightVectors(D d, uint8_t* p, size_t i, size_t j) {
+  constexpr size_t N = D::kBytes;
+  uint8_t* const a = p + i;
+  uint8_t* const b = p + j - 4 * N;
+  const auto a0 = LoadReversed(d, a), a1 = LoadU(d, a + N);
+  const auto a2 = LoadU(d, a + 2 * N), a3 = LoadU(d, a + 3 * N);
+  const auto b0 = LoadReversed(d, b), b1 = LoadU(d, b + N);
+  const auto b2 = LoadU(d, b + 2 * N), b3 = LoadU(d, b + 3 * N);
+  StoreU(d, a, ReverseBytes(d, b3));
+  StoreU(d, a + N, ReverseBytes(d, b2));
+  StoreU(d, a + 2 * N, ReverseBytes(d, b1));
+  StoreU(d, a + 3 * N, b0);
+  StoreU(d, b, ReverseBytes(d, a3));
+  StoreU(d, b + N, ReverseBytes(d, a2));
+  StoreU(d, b + 2 * N, ReverseBytes(d, a1));
+  StoreU(d, b + 3 * N, a0);
+}
+
+// The loop for a range with n >= 0 bytes: four pairs of vectors a step while
+// at least eight vectors remain (where LoadReversed is the cheaper way to a
+// reversed vector), then two pairs while more than four remain, so that the
+// windows are disjoint; what is left, up to four vectors, is done in one
+// step, the four vectors overlapping (more than two left), a front and a back
+// one (one to two; exactly one is reversed alone); less than a vector goes to
+// the half-width descriptor or the scalar steps.
 template <class D>
 JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
   constexpr size_t N = D::kBytes;
   size_t i = 0, j = n;
+  if constexpr (kCheapLoadReversed<D>) {
+    for (; j - i >= 8 * N; i += 4 * N, j -= 4 * N) ReverseEightVectors(d, p, i, j);
+  }
   for (; j - i > 4 * N; i += 2 * N, j -= 2 * N) ReverseFourVectors(d, p, i, j);
   const size_t m = j - i;
   if (m > 2 * N) return ReverseFourVectors(d, p, i, j);

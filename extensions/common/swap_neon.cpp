@@ -14,6 +14,10 @@ namespace neon {
 #include "simd/loops-inl.h"
 #include "simd/neon_128-inl.h"
 using D = N128;
+// No load here does part of a reversal: the reversal keeps to plain loads
+// and ReverseBytes.
+template <class E>
+inline constexpr bool kCheapLoadReversed = false;
 #include "extensions/common/swap-inl.h"
 }  // namespace neon
 

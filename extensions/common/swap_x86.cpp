@@ -9,7 +9,7 @@
 
 namespace jqx::swap_internal {
 
-#define JQX_TARGETS_INL "extensions/common/swap-inl.h"
+#define JQX_TARGETS_INL "extensions/common/swap_x86-inl.h"
 #define JQX_TARGETS_AVX512 1
 #define JQX_TARGETS_SSSE3 1
 #include "simd/x86_targets-inl.h"

@@ -200,13 +200,17 @@ TEST_F(CopySearch, FindStringSearchesTheStoredBytes) {
 // Periodic texts of every length whose starts fit a few vectors at any level,
 // and one past that, with no match or a last match at the very end: every
 // lane a candidate, the last vector of starts overlapping the one before, a
-// pattern longer than the bytes compared for all starts at once.
+// pattern longer than the bytes compared for all starts at once, one whose
+// last byte is its first (so not a filter byte), a text that repeats with the
+// pattern's period but not its bytes ("abd" for "abc"), a pattern shorter than
+// a word.
 TEST_F(CopySearch, FindBytesOnShortPeriodicTexts) {
   struct Periodic {
     std::string unit;
     // A break every period bytes (no more than m, so that no window of the
     // text is the pattern, m bytes of unit).
     size_t period, m;
+    std::string text_unit = "";  // the text's unit when not unit
   };
   auto repeat = [](const std::string& unit, size_t n) {
     Bytes out(n);
@@ -214,11 +218,12 @@ TEST_F(CopySearch, FindBytesOnShortPeriodicTexts) {
     return out;
   };
   for (const Periodic& c :
-       {Periodic{"a", 16, 16}, Periodic{"abc", 17, 17}, Periodic{"a", 40, 40}}) {
+       {Periodic{"a", 16, 16}, Periodic{"abc", 17, 17}, Periodic{"a", 40, 40},
+        Periodic{"abc", 19, 19}, Periodic{"abc", 20, 20, "abd"}, Periodic{"ab", 7, 7}}) {
     const Bytes pattern = repeat(c.unit, c.m);
     REALmemoryBlock target = h().guarded_block(pattern);
     for (size_t n = c.m + 15; n <= c.m + 4 * 64 + 1; ++n) {
-      Bytes text = repeat(c.unit, n);
+      Bytes text = repeat(c.text_unit.empty() ? c.unit : c.text_unit, n);
       for (size_t i = c.period - 1; i < n; i += c.period) text[i] = 'x';
       for (bool planted : {false, true}) {
         if (planted) std::copy(pattern.begin(), pattern.end(), text.end() - c.m);

@@ -98,11 +98,17 @@ TEST_F(FillSwapHost, FillRunsToTheEndWhenCountIsNotPositive) {
 
 // Lengths on both sides of where the fill changes loops: memset below 2 KiB,
 // the plugin's own through half the second level's cache where the
-// processor's string instructions lose to its vectors, memset above.
+// processor's string instructions lose to its vectors, memset above, and
+// from the size of the largest cache on a streamed head before memset's end
+// (checked where that cache is small enough for a test's block).
 TEST_F(FillSwapHost, LongFillsWhereverTheLoopChanges) {
   const size_t half_l2 = jqx::simd::CacheBytes(2) / 2;
+  const size_t largest = jqx::simd::LargestCacheBytes();
   std::vector<size_t> lengths = {2047, 2048, 2049, 4096 + 37, 9001};
   if (half_l2 > 2048) lengths.insert(lengths.end(), {half_l2 - 1, half_l2, half_l2 + 1});
+  if (largest > half_l2 && largest <= (size_t{64} << 20)) {
+    lengths.insert(lengths.end(), {largest - 1, largest, largest + 4097});
+  }
   for (size_t n : lengths) {
     SCOPED_TRACE(testing::Message() << "length " << n);
     const Bytes start = Random(n + 40, static_cast<uint32_t>(n));

@@ -59,15 +59,19 @@ TEST(CopyAroundKernels, OverlapsEitherWayMatchMemmove) {
   }
 }
 
-TEST(CopyAroundKernels, FillThroughTheCachesMatchesMemset) {
-  for (uint8_t value : {uint8_t{0x5a}, uint8_t{0x80}}) {
-    SCOPED_TRACE(testing::Message() << "value " << int{value});
-    EXPECT_TRUE(sweep::InPlace(
-        {.lengths = sweep::UpTo(1100, 8, 5000), .alignments = 64}, 1,
-        [value](sweep::Level l, uint8_t* p, size_t n) {
-          ca::CopyAroundKernelsFor(l).fill_cached(p, value, n);
-        },
-        [value](uint8_t* p, size_t n) { std::memset(p, value, n); }));
+TEST(CopyAroundKernels, FillsThroughAndPastTheCachesMatchMemset) {
+  using FillKernel = void (*ca::CopyAroundKernels::*)(uint8_t*, uint8_t, size_t);
+  for (FillKernel fill : {&ca::CopyAroundKernels::fill_cached, &ca::CopyAroundKernels::fill}) {
+    for (uint8_t value : {uint8_t{0x5a}, uint8_t{0x80}}) {
+      SCOPED_TRACE(testing::Message() << (fill == &ca::CopyAroundKernels::fill ? "past" : "through")
+                                      << " the caches, value " << int{value});
+      EXPECT_TRUE(sweep::InPlace(
+          {.lengths = sweep::UpTo(1100, 8, 5000), .alignments = 64}, 1,
+          [fill, value](sweep::Level l, uint8_t* p, size_t n) {
+            (ca::CopyAroundKernelsFor(l).*fill)(p, value, n);
+          },
+          [value](uint8_t* p, size_t n) { std::memset(p, value, n); }));
+    }
   }
 }
 
@@ -75,12 +79,18 @@ TEST(CopyAroundKernels, OnlyVectorTablesWriteAroundAndFromTheCacheSize) {
   EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).from, SIZE_MAX);
   EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).copy_cached_below, 0u);
   EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).fill_cached_below, 0u);
+  EXPECT_EQ(ca::CopyAroundKernelsFor(jqx::simd::kScalar).fill_from, SIZE_MAX);
   const size_t cache = jqx::simd::LargestCacheBytes();
   for (jqx::simd::Level l : Levels()) {
     if (l == jqx::simd::kScalar) continue;
     EXPECT_EQ(ca::CopyAroundKernelsFor(l).from, cache != 0 ? cache : SIZE_MAX);
     // The copy around the caches takes over from the own loop.
     EXPECT_LE(ca::CopyAroundKernelsFor(l).copy_cached_below, ca::CopyAroundKernelsFor(l).from);
+    // The fill past the caches starts where no fill fits in the cache, and
+    // after the own loop's last size.
+    EXPECT_TRUE(ca::CopyAroundKernelsFor(l).fill_from == SIZE_MAX ||
+                ca::CopyAroundKernelsFor(l).fill_from == cache);
+    EXPECT_LE(ca::CopyAroundKernelsFor(l).fill_cached_below, ca::CopyAroundKernelsFor(l).fill_from);
   }
 }
 

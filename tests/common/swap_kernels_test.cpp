@@ -19,19 +19,21 @@ namespace si = jqx::swap_internal;
 using sweep::Level;
 
 // Ranges from 256 bytes on peel to a boundary; up to four vectors take one
-// straight step; past that, the widest loop (the reversal's four 64-byte
-// vectors a step) twice, and a tail of every size.
-constexpr size_t kMaxBytes = 256 + 2 * 128 + 17;
+// straight step; past that, the widest loop twice, and a tail of every size:
+// for the unit swaps two 64-byte vectors a step, for the reversal eight
+// 32-byte ones (AVX2).
+constexpr size_t kMaxUnitSwapBytes = 256 + 2 * 128 + 17;
+constexpr size_t kMaxReverseBytes = 256 + 2 * 256 + 17;
 
-std::vector<size_t> Lengths(size_t unit) {
-  std::vector<size_t> n = sweep::UpTo(kMaxBytes / unit, 6, 5000 / unit, 7);
+std::vector<size_t> Lengths(size_t unit, size_t max_bytes = kMaxUnitSwapBytes) {
+  std::vector<size_t> n = sweep::UpTo(max_bytes / unit, 6, 5000 / unit, 7);
   n.push_back(4097 / unit);
   return n;
 }
 
 TEST(SwapKernels, ReverseMatchesTheByteRule) {
   sweep::InPlace(
-      {.lengths = Lengths(1)}, 1,
+      {.lengths = Lengths(1, kMaxReverseBytes)}, 1,
       [](Level l, uint8_t* p, size_t n) { si::SwapKernelsFor(l).reverse(p, n); },
       jqx_ref::ReverseBytes);
 }
