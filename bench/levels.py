@@ -4,7 +4,7 @@ chart of it.
 
   bench/levels.py [--build build/bench] [--levels sse2,avx2,avx512] [--cpu 13 | 12,13,14]
                   [--rounds 3] [--repetitions 5] [--filter REGEX]
-                  [--out DIR] [--from DIR/levels.json]
+                  [--out DIR] [--from DIR/levels.json[,DIR2/levels.json...]]
 
 Runs build/bench/jqx_bench_<level> for each level in turn, round after round
 (so that a slow spell of the machine spreads over every level), each run
@@ -23,9 +23,11 @@ that anchor alone: the most any method making those calls can reach) and
 the one-block floor whose two answers are used, in units of memcpy(64 B),
 each beside the method's own figure and its target. Writes to DIR (default
 build/bench/levels): levels.json (the times), levels.md (the targets, then
-the bounds),
-speed.md (the ratios of a few rows per size and level) and levels.svg (ratio
-to the anchor per target and level, each bar's target as a tick). --from redraws from a saved levels.json without running anything.
+the bounds), speed.md (the ratios of a few rows per size and level) and
+levels.svg (ratio to the anchor per target and level, each bar's target as a
+tick). --from redraws from a saved levels.json without running anything;
+given several (comma-separated), it takes the fastest of each row over all
+of them, as over the rounds of one run, and writes the merged levels.json.
 """
 import argparse
 import json
@@ -387,8 +389,12 @@ def main():
     levels = args.levels.split(",")
     out = args.out or os.path.join(args.build, "levels")
     if args.saved:
-        with open(args.saved) as f:
-            data = json.load(f)
+        data = {}
+        for path in args.saved.split(","):
+            with open(path) as f:
+                saved = json.load(f)
+            for l, d in saved.items():
+                merge(data.setdefault(l, {"rows": {}, "scaling": {}}), d["rows"], d["scaling"])
         levels = [l for l in levels if l in data]
     else:
         data = {l: {"rows": {}, "scaling": {}} for l in levels}
@@ -409,7 +415,7 @@ def main():
                                                          args.repetitions, args.filter,
                                                          args.min_time)))
     os.makedirs(out, exist_ok=True)
-    if not args.saved:
+    if not args.saved or "," in args.saved:
         with open(os.path.join(out, "levels.json"), "w") as f:
             json.dump(data, f, indent=1, sort_keys=True)
     md, met = table(data, levels)
