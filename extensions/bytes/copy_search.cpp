@@ -110,6 +110,16 @@ int64_t FindByteArray(REALmemoryBlock mb, REALarray values, int64_t startByteOff
 
 namespace {
 
+// Whether both ranges of numBytes lie inside known blocks, the case the
+// two-block methods lay out straight. Only the sizes are asked: the pointers
+// come after, so that fewer values stay live across the host's calls.
+inline __attribute__((always_inline)) bool BothInKnownBlocks(REALmemoryBlock mb, int64_t srcOfs,
+                                                             REALmemoryBlock destBlk,
+                                                             int64_t destOfs, int64_t numBytes) {
+  return jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), srcOfs, numBytes, 0) &&
+         jqx::range::InKnownBlock(REALMemoryBlockGetSize(destBlk), destOfs, numBytes, 0);
+}
+
 __attribute__((noinline)) bool BytesEqualSlow(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes,
                                               REALmemoryBlock destBlk, int64_t destOfs) {
   const BlockBytes a(mb);
@@ -128,10 +138,7 @@ __attribute__((noinline)) bool BytesEqualSlow(REALmemoryBlock mb, int64_t srcOfs
 bool BytesEqualJQX(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
                    int64_t destOfs) {
   if (mb == nullptr || destBlk == nullptr) return false;
-  // Both ranges inside known blocks: the sizes first, then the pointers, so
-  // that fewer values stay live across the host's calls.
-  if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), srcOfs, numBytes, 0) ||
-      !jqx::range::InKnownBlock(REALMemoryBlockGetSize(destBlk), destOfs, numBytes, 0)) {
+  if (!BothInKnownBlocks(mb, srcOfs, destBlk, destOfs, numBytes)) {
     return BytesEqualSlow(mb, srcOfs, numBytes, destBlk, destOfs);
   }
   const auto* a = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(mb));
@@ -198,9 +205,7 @@ __attribute__((noinline)) void CopyBlocksSlow(REALmemoryBlock mb, int64_t srcOfs
 void copyBytes2(REALmemoryBlock mb, int64_t srcOfs, int64_t numBytes, REALmemoryBlock destBlk,
                 int64_t destOfs) {
   if (mb == nullptr || destBlk == nullptr) return;
-  // As BytesEqualJQX: the sizes first, then the pointers.
-  if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(mb), srcOfs, numBytes, 0) ||
-      !jqx::range::InKnownBlock(REALMemoryBlockGetSize(destBlk), destOfs, numBytes, 0)) {
+  if (!BothInKnownBlocks(mb, srcOfs, destBlk, destOfs, numBytes)) {
     return CopyBlocksSlow(mb, srcOfs, numBytes, destBlk, destOfs);
   }
   const auto* src = static_cast<const uint8_t*>(REALMemoryBlockGetPtr(mb));

@@ -101,16 +101,6 @@ constexpr bool MinMaxInWords() {
          (D::kLevel == simd::kSSE2 || D::kLevel == simd::kSSSE3 || D::kLevel == simd::kSSE41);
 }
 
-// The element at byte offset o.
-template <class T, bool kMax>
-JQX_INLINE void MinMaxWord(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t o) {
-  T x, y;
-  std::memcpy(&x, a + o, sizeof(T));
-  std::memcpy(&y, b + o, sizeof(T));
-  const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
-  std::memcpy(dst + o, &r, sizeof(T));
-}
-
 // Elements [0, count) four a step, each stored before the next is read:
 // any overlap gets the ascending loop's result.
 template <class T, bool kMax>
@@ -119,10 +109,10 @@ JQX_INLINE void MinMaxWords(uint8_t* dst, const uint8_t* a, const uint8_t* b, si
   size_t o = 0;
   if (count >= 4) {
     for (const size_t last = (count - 4) * sizeof(T); o <= last; o += kStep) {
-      MinMaxWord<T, kMax>(dst, a, b, o);
-      MinMaxWord<T, kMax>(dst, a, b, o + sizeof(T));
-      MinMaxWord<T, kMax>(dst, a, b, o + 2 * sizeof(T));
-      MinMaxWord<T, kMax>(dst, a, b, o + 3 * sizeof(T));
+      MinMaxElement<T, kMax>(dst, a, b, o);
+      MinMaxElement<T, kMax>(dst, a, b, o + sizeof(T));
+      MinMaxElement<T, kMax>(dst, a, b, o + 2 * sizeof(T));
+      MinMaxElement<T, kMax>(dst, a, b, o + 3 * sizeof(T));
       JQX_KEEP_SCALAR(o);
     }
   }

@@ -1,9 +1,8 @@
 // Element-wise minimum and maximum of two raw arrays into the receiver.
 #include "extensions/numeric/minmax.h"
 
-#include <limits>
-
 #include "extensions/numeric/minmax_internal.h"
+#include "extensions/numeric/receiver_range.h"
 #include "frame/errors.h"
 #include "frame/glue.h"
 
@@ -34,27 +33,17 @@ bool MinMaxInto(bool is_max, REALmemoryBlock mb, void* firstMem, void* secondMem
   const jqx::minmax_internal::MinMaxFn run =
       jqx::minmax_internal::MinMaxes().run[shift][isSigned][is_max];
   // The block's size before its address: the byte count is settled across
-  // the second call, so fewer values live across the two. lengthBytes when
-  // above 0, else to the end; cut at a known end (a size below 0 counts as
-  // 0), trusted on a block of unknown size unless its end would pass the
-  // largest Integer. offsetByte is not negative here.
-  const int64_t size = REALMemoryBlockGetSize(mb);
-  int64_t n;
-  if (__builtin_expect(size > 0, 1)) {
-    if (__builtin_expect(offsetByte >= size, 0)) return true;
-    const int64_t room = size - offsetByte;
-    // lengthBytes in [1, room], in one unsigned comparison.
-    n = static_cast<uint64_t>(lengthBytes) - 1 < static_cast<uint64_t>(room) ? lengthBytes : room;
-  } else {
-    if (lengthBytes <= 0 || lengthBytes > std::numeric_limits<int64_t>::max() - offsetByte) {
-      return true;
-    }
-    n = lengthBytes;
+  // the second call, so fewer values live across the two.
+  size_t n;
+  if (__builtin_expect(!jqx::numeric_internal::ReceiverRange(REALMemoryBlockGetSize(mb), offsetByte,
+                                                             lengthBytes, &n),
+                       0)) {
+    return true;
   }
   auto* const data = static_cast<uint8_t*>(REALMemoryBlockGetPtr(mb));
   if (__builtin_expect(data == nullptr, 0)) return true;
   return run(data + offsetByte, static_cast<const uint8_t*>(firstMem),
-             static_cast<const uint8_t*>(secondMem), static_cast<size_t>(n));
+             static_cast<const uint8_t*>(secondMem), n);
 }
 
 }  // namespace

@@ -39,16 +39,22 @@ const MinMaxKernels& MinMaxKernelsFor(simd::Level level);
 extern JQX_LOCAL const simd::ChosenTable<MinMaxKernels> gMinMaxes;
 inline const MinMaxKernels& MinMaxes() { return *gMinMaxes; }
 
+// The element at byte offset o, read from both sources before it is stored.
+template <class T, bool kMax>
+inline void MinMaxElement(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t o) {
+  T x, y;
+  std::memcpy(&x, a + o, sizeof(T));
+  std::memcpy(&y, b + o, sizeof(T));
+  const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
+  std::memcpy(d + o, &r, sizeof(T));
+}
+
 // Elements [i, count) one at a time: the portable form and the vector forms'
 // heads and tails.
 template <class T, bool kMax>
 inline void MinMaxElements(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t i, size_t count) {
   for (; i < count; ++i) {
-    T x, y;
-    std::memcpy(&x, a + i * sizeof(T), sizeof(T));
-    std::memcpy(&y, b + i * sizeof(T), sizeof(T));
-    const T r = kMax ? (x > y ? x : y) : (x < y ? x : y);
-    std::memcpy(d + i * sizeof(T), &r, sizeof(T));
+    MinMaxElement<T, kMax>(d, a, b, i * sizeof(T));
     JQX_KEEP_SCALAR(i);
   }
 }
