@@ -7,6 +7,18 @@
 
 #include "extensions/common/swap_map-inl.h"
 
+// A vector from the front of [i, j) exchanged with one from the back, each
+// reversed, both loaded before either is stored: N <= j - i <= 2N vectors,
+// so that they overlap and agree where they do; exactly one vector is the
+// same vector twice, reversed.
+template <class D>
+JQX_INLINE void ReverseTwoVectors(D d, uint8_t* p, size_t i, size_t j) {
+  constexpr size_t N = D::kBytes;
+  const auto a = LoadU(d, p + i), b = LoadU(d, p + j - N);
+  StoreU(d, p + i, ReverseBytes(d, b));
+  StoreU(d, p + j - N, ReverseBytes(d, a));
+}
+
 // Two vectors from the front of [i, j) exchanged with two from the back,
 // each reversed, all four loaded before any is stored: the windows may
 // overlap while j - i <= 4 vectors, and agree where they do, because each
@@ -51,7 +63,7 @@ JQX_INLINE void ReverseEightVectors(D d, uint8_t* p, size_t i, size_t j) {
 // reversed vector), then two pairs while more than four remain, so that the
 // windows are disjoint; what is left, up to four vectors, is done in one
 // step, the four vectors overlapping (more than two left), a front and a back
-// one (one to two; exactly one is reversed alone); less than a vector goes to
+// one (one to two); less than a vector goes to
 // the half-width descriptor or the scalar steps.
 template <class D>
 JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
@@ -63,12 +75,7 @@ JQX_INLINE void ReverseLoop(D d, uint8_t* p, size_t n) {
   for (; j - i > 4 * N; i += 2 * N, j -= 2 * N) ReverseFourVectors(d, p, i, j);
   const size_t m = j - i;
   if (m > 2 * N) return ReverseFourVectors(d, p, i, j);
-  if (m > N) {
-    const auto a = LoadU(d, p + i), b = LoadU(d, p + j - N);
-    StoreU(d, p + i, ReverseBytes(d, b));
-    return StoreU(d, p + j - N, ReverseBytes(d, a));
-  }
-  if (m == N) return StoreU(d, p + i, ReverseBytes(d, LoadU(d, p + i)));
+  if (m >= N) return ReverseTwoVectors(d, p, i, j);
   if constexpr (N > 16) {
     ReverseLoop(typename D::Half(), p + i, m);
   } else {
@@ -96,11 +103,7 @@ template <class D>
 void Reverse(uint8_t* p, size_t n) {
   const D d;
   constexpr size_t N = D::kBytes;
-  if (__builtin_expect(n - N <= N, 1)) {
-    const auto a = LoadU(d, p), b = LoadU(d, p + n - N);
-    StoreU(d, p, ReverseBytes(d, b));
-    return StoreU(d, p + n - N, ReverseBytes(d, a));
-  }
+  if (__builtin_expect(n - N <= N, 1)) return ReverseTwoVectors(d, p, 0, n);
   const size_t peel = PeelToVector(d, p, n);
   if (peel == 0) return ReverseLoop(d, p, n);
   ReversePeeled<D>(p, n, peel);
