@@ -69,24 +69,6 @@ __attribute__((noinline, cold)) void CopySamplesInFull(const char* method, REALm
   }
 }
 
-// The rest of a call whose source range is settled and whose dest range does
-// not fit a known size: dest's address nil, the range refused, or a block of
-// unknown size, which is trusted.
-template <bool narrowing>
-__attribute__((noinline, cold)) void CopySamplesToUnsettled(REALmemoryBlock dest,
-                                                            const uint8_t* from,
-                                                            int64_t destinationOffset,
-                                                            int64_t byteCount, int64_t divisor) {
-  auto* dp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest));
-  if (dp == nullptr) return NilBlock("dp", "Destination Memoryblock is nil");
-  if (!FitsBlock(dest, destinationOffset, byteCount, narrowing ? 0 : 1, "DestinationOffset",
-                 narrowing ? "CopyUShortToByteJQX" : "CopyByteToUShortJQX")) {
-    return;
-  }
-  constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
-  convert(from, dp + destinationOffset, static_cast<size_t>(byteCount), divisor);
-}
-
 // The whole call, traced or not, from its entry lines on.
 template <bool narrowing>
 __attribute__((noinline, cold)) void CopyInFull(REALmemoryBlock mb, REALmemoryBlock dest,
@@ -113,8 +95,8 @@ __attribute__((noinline, cold)) void CopyInFull(REALmemoryBlock mb, REALmemoryBl
 // Fewer values then live across the host calls, so fewer are saved around
 // them (at 4 KiB those stores queue behind the kernel's). The checks keep
 // their order: the addresses before either range, the receiver's before
-// dest's. Anything but a source range inside a known block starts again in
-// full.
+// dest's. Anything but both ranges inside known blocks starts again in full
+// (a source range already passed passes again there).
 template <bool narrowing>
 inline __attribute__((always_inline)) void CopySamples(REALmemoryBlock mb, REALmemoryBlock dest,
                                                        int64_t sourceOffset,
@@ -130,17 +112,17 @@ inline __attribute__((always_inline)) void CopySamples(REALmemoryBlock mb, REALm
   if (sp == nullptr) [[unlikely]] {
     return NilBlock("sp", "Source Memoryblock is nil");
   }
-  const uint8_t* from = sp + sourceOffset;
   if (!jqx::range::InKnownBlock(REALMemoryBlockGetSize(dest), destinationOffset, byteCount,
                                 1 - sourceShift)) [[unlikely]] {
-    return CopySamplesToUnsettled<narrowing>(dest, from, destinationOffset, byteCount, divisor);
+    return CopyInFull<narrowing>(mb, dest, sourceOffset, destinationOffset, byteCount, divisor);
   }
   auto* dp = static_cast<uint8_t*>(REALMemoryBlockGetPtr(dest));
   if (dp == nullptr) [[unlikely]] {
     return NilBlock("dp", "Destination Memoryblock is nil");
   }
   constexpr auto convert = narrowing ? &UShortToByte : &ByteToUShort;
-  return convert(from, dp + destinationOffset, static_cast<size_t>(byteCount), divisor);
+  return convert(sp + sourceOffset, dp + destinationOffset, static_cast<size_t>(byteCount),
+                 divisor);
 }
 
 }  // namespace
