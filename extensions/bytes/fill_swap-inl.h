@@ -1,8 +1,7 @@
 // The invert over a vector descriptor D. Included by fill_swap_x86.cpp and
-// fill_swap_neon.cpp inside each target's namespace; includes only the
-// in-place map it shares with the unit swaps, and has no include guard.
-
-#include "extensions/common/swap_map-inl.h"
+// fill_swap_neon.cpp inside each target's namespace after simd/loops-inl.h,
+// whose in-place map it uses; includes nothing itself and has no include
+// guard.
 
 // Every byte complemented in place; below one vector the half-width
 // descriptor or the word loop.
@@ -15,7 +14,7 @@ void Invert(uint8_t* p, size_t n) {
       return InvertPortable(p, n);
     }
   }
-  MapUnits(D(), p, n, 1, [](auto e, auto v) { return Not(e, v); });
+  MapInPlace<2>(D(), p, n, 1, [](auto e, auto v) { return Not(e, v); });
 }
 
 constexpr FillSwapKernels kKernels = {.invert = &Invert<D>};

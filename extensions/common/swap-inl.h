@@ -2,10 +2,8 @@
 // swap_x86-inl.h and swap_neon.cpp inside each target's namespace, after
 // they define kCheapLoadReversed<D> (whether LoadReversed(d, p), a vector's
 // bytes in reverse order as loaded from p, is defined and costs less than a
-// load and ReverseBytes); includes only the in-place map it shares with the
-// invert, and has no include guard.
-
-#include "extensions/common/swap_map-inl.h"
+// load and ReverseBytes), and after simd/loops-inl.h, whose in-place map the
+// unit swaps use; includes nothing itself and has no include guard.
 
 // A vector from the front of [i, j) exchanged with one from the back, each
 // reversed, both loaded before either is stored: N <= j - i <= 2N vectors,
@@ -119,7 +117,7 @@ void SwapUnits(uint8_t* p, size_t n) {
       return SwapUnitsPortable<kUnit>(p, n);
     }
   }
-  MapUnits(d, p, n, kUnit, [](auto e, auto v) {
+  MapInPlace<2>(d, p, n, kUnit, [](auto e, auto v) {
     if constexpr (kUnit == 2) {
       return SwapBytes<uint16_t>(e, v);
     } else {
